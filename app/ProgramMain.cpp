@@ -1,0 +1,41 @@
+#include "app/ProgramMain.h"
+
+#include "app/TForm1.h"
+#include "comparison/Dictionary.h"
+#include "comparison/Settings.h"
+#include "dialogs/TaLog.h"
+#include "platform/Exceptions.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/ErrorReport.h"
+
+StartedWindows::StartedWindows() = default;
+StartedWindows::StartedWindows(StartedWindows &&) noexcept = default;
+StartedWindows &StartedWindows::operator=(StartedWindows &&) noexcept = default;
+StartedWindows::~StartedWindows() = default;
+
+StartedWindows StartUp()
+{
+    StartedWindows w;
+    w.mainWindow = std::make_unique<TForm1>();
+    w.history = std::make_unique<TaLog>();
+    settings::applyLanguage(Dictionary::instance());
+    return w;
+}
+
+int ProgramMain(int argc, char **argv)
+{
+    Application app(argc, argv);
+    app.setApplicationName(QStringLiteral("Deformacao"));
+    app.setApplicationDisplayName(QStringLiteral("Controle de Deformação"));
+
+    StartedWindows windows;
+    try {
+        windows = StartUp();
+    } catch (const Exception &e) {
+        // The last-chance report: nothing was shown and nothing is written.
+        errorreport::report(e);
+        return 1;
+    }
+    windows.mainWindow->show();
+    return app.exec();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "comparison/ResultsTable.h"
+
+#include <QMainWindow>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class FileDialogSpec;
+class Translator;
+class QMenu;
+class QLineEdit;
+class QPushButton;
+class StringAlignGrid;
+class TAlignEdit;
+
+// The main window: the comparison's fields, the results table and all menus.
+// Its handlers are spread over TForm1*.cpp by concern.
+class TForm1 final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Components of the window definition, by their names.
+    QLineEdit *Edit1() const;
+    QLineEdit *Edit2() const;
+    QLineEdit *Edit6() const;
+    QLineEdit *Edit7() const;
+    QLineEdit *Edit8() const;
+    TAlignEdit *edit3() const;
+    TAlignEdit *edit4() const;
+    TAlignEdit *edit5() const;
+    QPushButton *Button3() const;
+    StringAlignGrid *sg1() const;
+    QMenu *PopupMenu1() const { return m_popupMenu1; }
+    ResultsTable &table() { return m_table; }
+    FileDialogSpec *od1() const { return m_od1; }
+    FileDialogSpec *od2() const { return m_od2; }
+    FileDialogSpec *sd1() const { return m_sd1; }
+    Ui::TForm1 *ui() const { return m_ui.get(); }
+
+    // Settings files.
+    void LoadSettings();
+    void SaveSettings();
+    void ApplyWorkingDirectory();
+
+    // Grading of the whole table against the tolerance fields.
+    void ComputeDeformation();
+    // Deformation file writer.
+    void SaveDeformationFile(const QString &fileName);
+
+public Q_SLOTS:
+    void FormCreate();
+    void FormShow();
+    void Fechar1Click();
+    void Dictionary1LocaleChange();
+
+    void Novo1Click();
+    void Classificar1Click();
+    void ApagarLinha1Click();
+
+    void Button1Click();
+    void Button2Click();
+
+    void edit3Exit();
+    void edit4Exit();
+    void edit5Exit();
+
+    void Abrir2Click();
+    void Salvar1Click();
+    void SalvarComo1Click();
+
+    void Button3Click();
+    void GerarGrfico1Click();
+
+    void IdentificarPadrodeRelatrios1Click();
+    void Planilha1Click();
+    void GrficodeDeformao1Click();
+    void VisualizarImpresso1Click();
+    void Imprimir1Click();
+
+    void Sobre2Click();
+    void Histrico1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Returns whether the close may go on.
+    bool FormClose();
+
+private:
+    void wire();
+
+    std::unique_ptr<Ui::TForm1> m_ui;
+    ResultsTable m_table;
+    QMenu *m_popupMenu1 = nullptr;
+    FileDialogSpec *m_od1 = nullptr;
+    FileDialogSpec *m_od2 = nullptr;
+    FileDialogSpec *m_sd1 = nullptr;
+    Translator *m_translator = nullptr;
+    bool m_shownOnce = false;
+};
+
+// The main window, from the moment it exists to the end of the run.
+extern TForm1 *Form1;

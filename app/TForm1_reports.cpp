@@ -1,0 +1,8 @@
+#include "app/TForm1.h"
+
+// Handlers still to be built.
+void TForm1::IdentificarPadrodeRelatrios1Click() {}
+void TForm1::Planilha1Click() {}
+void TForm1::GrficodeDeformao1Click() {}
+void TForm1::VisualizarImpresso1Click() {}
+void TForm1::Imprimir1Click() {}

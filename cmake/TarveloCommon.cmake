@@ -1,0 +1,36 @@
+# One place for the settings every target shares.
+add_library(tarvelo_common INTERFACE)
+target_compile_features(tarvelo_common INTERFACE cxx_std_20)
+target_compile_options(tarvelo_common INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(tarvelo_common INTERFACE QT_NO_KEYWORDS)
+target_include_directories(tarvelo_common INTERFACE ${CMAKE_SOURCE_DIR})
+
+# tarvelo_add_library(name [WIDGETS] SOURCES ... LIBS ...)
+# A static library of every .cpp/.h/.ui in the calling folder (not below it)
+# plus the listed extra sources.
+function(tarvelo_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;GLOB" ${ARGN})
+  set(globs ${ARG_GLOB})
+  if(NOT globs)
+    set(globs *.cpp *.h)
+  endif()
+  set(found)
+  foreach(g ${globs})
+    file(GLOB part CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${g})
+    list(APPEND found ${part})
+  endforeach()
+  add_library(${name} STATIC ${found} ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC tarvelo_common ${ARG_LIBS})
+endfunction()
+
+# tarvelo_add_test(name SOURCES ... LIBS ... [GUI])
+function(tarvelo_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(tst_${name} ${ARG_SOURCES})
+  target_link_libraries(tst_${name} PRIVATE tarvelo_common Qt6::Test ${ARG_LIBS})
+  target_include_directories(tst_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND tst_${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVELO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+    TIMEOUT 600)
+endfunction()

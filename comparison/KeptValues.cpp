@@ -1,0 +1,7 @@
+#include "comparison/KeptValues.h"
+
+KeptValues &kept()
+{
+    static KeptValues values;
+    return values;
+}

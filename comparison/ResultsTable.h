@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QtGlobal>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The results table (sg1): fifteen text columns, row 0 the header row, data
+// rows 1..RowCount-1. Every value is text (UTF-8 here). Rows may be written at
+// or beyond RowCount; they keep their texts and show once RowCount grows.
+//
+// Built to hold a million rows: one packed string per row, no object per cell.
+class ResultsTable final
+{
+public:
+    static constexpr int ColCount = 15;
+    enum Column {
+        ColPoint = 0, ColX0, ColY0, ColZ0, ColDesc0, ColX1, ColY1, ColZ1, ColDesc1,
+        ColDX, ColDY, ColDZ, ColSitX, ColSitY, ColSitZ
+    };
+
+    // A cell's own font: a copy of the grid's font whose colour may differ.
+    struct CellFont
+    {
+        bool own = false;  // false: the cell is drawn in its column's font
+        quint32 color = 0;    // meaningful when own
+    };
+
+    ResultsTable();
+
+    int rowCount() const { return m_rowCount; }
+    // Never below 2. Rows beyond the new count keep their texts.
+    void setRowCount(int rows);
+
+    // UTF-8 text of a cell; empty for a cell never written.
+    std::string_view cell(int col, int row) const;
+    QString cellText(int col, int row) const;
+    void setCell(int col, int row, std::string_view utf8);
+    void setCellText(int col, int row, const QString &text);
+
+    CellFont fontCell(int col, int row) const;
+    // Gives the cell its own font (made on first use) in the given colour.
+    void setFontCellColor(int col, int row, quint32 color);
+
+    // Empties every cell from column col and row row on, in every stored row;
+    // with col < 2 and row < 2 RowCount becomes 4.
+    void clearCellsFrom(int col, int row);
+    // Removes data row index; does nothing for the header row, a row at or
+    // beyond RowCount, or the only data row. Returns whether it removed.
+    bool deleteTableRow(int index);
+    // Data rows in ascending order of column col's text, compared by code
+    // page 1252 character code; whole rows move with their own fonts.
+    void sortRowsByColumn(int col);
+
+    // Keeps the rows whose keep flag (indexed by row) is true, in order, in
+    // one pass; the last data row is kept when none would be. Returns how
+    // many data rows were removed.
+    int compactRows(const std::vector<bool> &keepDataRow);
+
+    // Current row and selected range of rows, as the grid shows them.
+    int currentRow() const { return m_currentRow; }
+    void setCurrentRow(int row) { m_currentRow = row; }
+    int selectionTop() const { return m_selTop; }
+    int selectionBottom() const { return m_selBottom; }
+    void setSelection(int top, int bottom);
+
+    // Called (once until acknowledged) after any change, so a view can refresh.
+    void setChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
+    void acknowledgeChanges() { m_dirty = false; }
+    // Storage rows, shown or not. For tests and benchmarks.
+    int storedRows() const { return int(m_rows.size()); }
+    void reserveRows(int rows) { m_rows.reserve(size_t(rows)); }
+
+private:
+    struct Row
+    {
+        std::string text;                       // cells back to back
+        std::array<std::uint32_t, ColCount> end{}; // end offset of each cell in text
+        std::array<std::uint8_t, ColCount> font{}; // 0: none, else palette index + 1
+        bool empty() const { return text.empty() && font == std::array<std::uint8_t, ColCount>{}; }
+    };
+
+    Row &rowAt(int row);
+    std::uint8_t paletteIndex(quint32 color);
+    void changed();
+
+    std::vector<Row> m_rows; // index = table row; row 0 the header
+    std::vector<quint32> m_palette;
+    int m_rowCount = 4;
+    int m_currentRow = 1;
+    int m_selTop = 1;
+    int m_selBottom = 1;
+    bool m_dirty = false;
+    std::function<void()> m_listener;
+};

@@ -1,0 +1,247 @@
+#include "platform/TextFile.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+constexpr char kEndOfFile = 26;
+
+QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+
+} // namespace
+
+TextFileReader::TextFileReader(const QString &path) : m_path(path)
+{
+    if (path.isEmpty())
+        throw EInOutError::fromErrno(ENOENT, path);
+    m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw EInOutError::fromErrno(errno, path);
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw EInOutError::fromErrno(EACCES, path);
+    }
+    m_buffer.reset(new char[kBufferSize]);
+}
+
+TextFileReader::~TextFileReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void TextFileReader::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_atEnd = true;
+}
+
+bool TextFileReader::fill()
+{
+    if (m_atEnd || m_fd < 0)
+        return false;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, m_buffer.get(), kBufferSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError::fromErrno(errno, m_path);
+        }
+        if (n == 0) {
+            m_atEnd = true;
+            return false;
+        }
+        m_pos = 0;
+        m_len = size_t(n);
+        return true;
+    }
+}
+
+bool TextFileReader::eof()
+{
+    if (m_pos >= m_len && !fill())
+        return true;
+    return m_buffer[m_pos] == kEndOfFile;
+}
+
+void TextFileReader::readRawLine(std::string &line)
+{
+    line.clear();
+    for (;;) {
+        if (m_pos >= m_len && !fill())
+            return;
+        const char *begin = m_buffer.get() + m_pos;
+        const size_t avail = m_len - m_pos;
+        // Scan for the two bytes that can stop a line; a lone LF is content.
+        size_t i = 0;
+        for (; i < avail; ++i) {
+            const char c = begin[i];
+            if (c == '\r' || c == kEndOfFile)
+                break;
+        }
+        line.append(begin, i);
+        m_pos += i;
+        if (i == avail)
+            continue;
+        if (begin[i] == kEndOfFile) {
+            // Byte 26 ends the data; it stays unread so every later read is empty.
+            m_atEnd = true;
+            m_len = m_pos;
+            return;
+        }
+        ++m_pos; // the CR
+        if (m_pos >= m_len && !fill())
+            return;
+        if (m_buffer[m_pos] == '\n')
+            ++m_pos;
+        return;
+    }
+}
+
+std::string TextFileReader::readLine()
+{
+    std::string raw;
+    readRawLine(raw);
+    return cp1252::toUtf8(raw);
+}
+
+void TextFileReader::skipLine()
+{
+    std::string raw;
+    readRawLine(raw);
+}
+
+TextFileWriter::TextFileWriter(const QString &path, Mode mode) : m_path(path), m_mode(mode)
+{
+    if (path.isEmpty())
+        throw EInOutError::fromErrno(ENOENT, path);
+    const QByteArray target = nativePath(path);
+    struct stat st {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode))
+            throw EInOutError::fromErrno(EACCES, path);
+        // A file without any write permission is read-only, whoever runs us,
+        // as a read-only file is for every user on the suite's home platform.
+        if ((st.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
+            throw EInOutError::fromErrno(EACCES, path);
+    }
+
+    if (m_mode == Mode::Replace) {
+        const QFileInfo info(path);
+        QByteArray tmpl = nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (m_fd >= 0) {
+            m_writePath = QFile::decodeName(tmpl);
+            ::fchmod(m_fd, exists ? (st.st_mode & 07777) : (0666 & ~[] {
+                const mode_t m = ::umask(0);
+                ::umask(m);
+                return m;
+            }()));
+        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+            // The folder takes no new file, but the file itself may be writable:
+            // fall back to writing it in place.
+            m_mode = Mode::Truncate;
+        } else {
+            throw EInOutError::fromErrno(errno, path);
+        }
+    }
+    if (m_mode == Mode::Truncate) {
+        m_writePath = path;
+        m_fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            throw EInOutError::fromErrno(errno, path);
+    }
+    m_buffer.reserve(kBufferSize);
+}
+
+TextFileWriter::~TextFileWriter()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_closed && m_mode == Mode::Replace && !m_writePath.isEmpty())
+        ::unlink(nativePath(m_writePath).constData());
+}
+
+void TextFileWriter::fail(int err)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (m_mode == Mode::Replace && !m_writePath.isEmpty())
+        ::unlink(nativePath(m_writePath).constData());
+    m_closed = true;
+    throw EInOutError::fromErrno(err, m_path);
+}
+
+void TextFileWriter::flushBuffer()
+{
+    size_t done = 0;
+    while (done < m_buffer.size()) {
+        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        done += size_t(n);
+    }
+    m_buffer.clear();
+}
+
+void TextFileWriter::writeRaw(std::string_view bytes)
+{
+    if (m_fd < 0)
+        throw EInOutError(QStringLiteral("File not open"), 103);
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= kBufferSize)
+        flushBuffer();
+}
+
+void TextFileWriter::writeLine(std::string_view utf8)
+{
+    if (m_fd < 0)
+        throw EInOutError(QStringLiteral("File not open"), 103);
+    cp1252::appendBytes(m_buffer, utf8);
+    m_buffer.append("\r\n", 2);
+    if (m_buffer.size() >= kBufferSize)
+        flushBuffer();
+}
+
+void TextFileWriter::writeLine(const QString &text)
+{
+    writeLine(std::string_view(text.toStdString()));
+}
+
+void TextFileWriter::close()
+{
+    if (m_closed)
+        return;
+    flushBuffer();
+    if (m_mode == Mode::Replace && ::fsync(m_fd) != 0)
+        fail(errno);
+    if (::close(m_fd) != 0) {
+        m_fd = -1;
+        fail(errno);
+    }
+    m_fd = -1;
+    if (m_mode == Mode::Replace) {
+        if (::rename(nativePath(m_writePath).constData(), nativePath(m_path).constData()) != 0)
+            fail(errno);
+    }
+    m_closed = true;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Line-oriented text files in the suite's format: code page 1252 bytes, lines
+// ended by CR (an LF right after the CR belongs to the line end, a lone LF is
+// an ordinary character), byte 26 ends the file. Reading past the end gives
+// empty lines without error. Failures raise EInOutError with the run-time
+// message. Lines cross this class as UTF-8 (readLine/writeLine) or, for
+// callers that must see the raw bytes, as code page 1252 (readRawLine).
+class TextFileReader final
+{
+public:
+    // Opens path for reading; raises EInOutError when it cannot.
+    explicit TextFileReader(const QString &path);
+    ~TextFileReader();
+    TextFileReader(const TextFileReader &) = delete;
+    TextFileReader &operator=(const TextFileReader &) = delete;
+
+    // The next line as UTF-8, without its line end.
+    std::string readLine();
+    // The next line's bytes, without its line end, replacing the content of line.
+    void readRawLine(std::string &line);
+    // Skips one line.
+    void skipLine();
+    // True at the end of the data or at byte 26.
+    bool eof();
+    void close();
+
+    const QString &path() const { return m_path; }
+
+private:
+    bool fill();
+
+    QString m_path;
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_pos = 0;
+    size_t m_len = 0;
+    bool m_atEnd = false;
+};
+
+class TextFileWriter final
+{
+public:
+    enum class Mode {
+        // The run time's rewrite: an existing file is emptied first.
+        Truncate,
+        // The new content goes to a file beside the target that replaces it only
+        // once complete and flushed, so a failed write leaves the old file whole.
+        Replace,
+    };
+
+    // Opens path for writing; raises EInOutError when it cannot. The folder is
+    // never created.
+    explicit TextFileWriter(const QString &path, Mode mode = Mode::Replace);
+    ~TextFileWriter();
+    TextFileWriter(const TextFileWriter &) = delete;
+    TextFileWriter &operator=(const TextFileWriter &) = delete;
+
+    // Writes one line (UTF-8) followed by CR LF.
+    void writeLine(std::string_view utf8);
+    void writeLine(const QString &text);
+    // Writes bytes that are already code page 1252 and end with their CR LF.
+    void writeRaw(std::string_view bytes);
+    // Flushes and, in Replace mode, puts the new file in place. Without a
+    // close the target is left untouched (Replace) and the temporary removed.
+    void close();
+
+private:
+    void flushBuffer();
+    [[noreturn]] void fail(int err);
+
+    QString m_path;
+    QString m_writePath;
+    Mode m_mode;
+    int m_fd = -1;
+    std::string m_buffer;
+    bool m_closed = false;
+};

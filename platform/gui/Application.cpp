@@ -1,0 +1,27 @@
+#include "platform/gui/Application.h"
+
+#include "platform/gui/ErrorReport.h"
+
+#include <QFont>
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installFontSubstitutions();
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    bool result = false;
+    errorreport::guarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Small Fonts"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")});
+}

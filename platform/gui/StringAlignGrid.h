@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QTableView>
+#include <array>
+
+class ResultsTable;
+
+// The grid's model: a live view of a ResultsTable, no copy of its cells.
+// Table row r (r >= 1) is model row r - 1; row 0 gives the header texts.
+class ResultsTableModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ResultsTableModel(ResultsTable &table, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Text colour of each column, header and data alike.
+    void setColumnColor(int col, const QColor &color) { m_colors[size_t(col)] = color; }
+
+    ResultsTable &table() { return m_table; }
+
+public Q_SLOTS:
+    // Picks up every change made to the table since the last refresh.
+    void refresh();
+
+private:
+    ResultsTable &m_table;
+    std::array<QColor, 15> m_colors;
+    int m_shownRows = 0;
+};
+
+// The string grid of the results table: fixed header row and fixed first
+// column, centred cells, per-column colours, whole-row range selection, no
+// editing. Selection and current row are mirrored into the table.
+class StringAlignGrid final : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit StringAlignGrid(QWidget *parent = nullptr);
+
+    // The table this grid shows; the grid does not own it.
+    void setTable(ResultsTable *table);
+    ResultsTable &table() { return *m_table; }
+    ResultsTableModel *resultsModel() { return m_model; }
+
+    // Brings the view up to date with the table now (normally queued).
+    void refresh();
+    // Selects data rows top..bottom (table rows) and makes top current.
+    void selectRows(int top, int bottom);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void syncSelection();
+
+    ResultsTable *m_table = nullptr;
+    ResultsTableModel *m_model = nullptr;
+};

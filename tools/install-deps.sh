@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need, from Debian's packages.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake ninja-build pkg-config \
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev \
+  libxlsxwriter-dev libchm-dev libbenchmark-dev fp-utils \
+  fonts-liberation fonts-dejavu-core fontconfig \
+  xvfb xauth poppler-utils >/dev/null

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs, builds, and starts the program on a copy of the sample suite folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+tools/build.sh
+home="${TARVELO_HOME:-$HOME/tarvelo-sample}"
+mkdir -p "$home"
+cp -rn examples/suite/. "$home"/
+echo "suite folder: $home"
+TARVELO_HOME="$home" exec build/app/deformacao
