@@ -87,7 +87,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
-    m_table.setChangeListener(nullptr);
+    m_ui->sg1->setTable(nullptr);
     if (Form1 == this)
         Form1 = nullptr;
 }
