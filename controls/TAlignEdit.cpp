@@ -295,6 +295,8 @@ void TAlignEdit::applyColor(const QColor &color)
 {
     QPalette p = palette();
     p.setColor(QPalette::Base, color);
+    // The selection stays but is hidden while the control has no focus.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, color);
     setPalette(p);
 }
 
@@ -302,7 +304,9 @@ void TAlignEdit::applyFont(const QFont &font, const QColor &textColor)
 {
     setFont(font);
     QPalette p = palette();
-    p.setColor(QPalette::Text, textColor.isValid() ? textColor : QApplication::palette(this).color(QPalette::Text));
+    const QColor text = textColor.isValid() ? textColor : QApplication::palette(this).color(QPalette::Text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
     setPalette(p);
     applyAlignment();
 }

@@ -12,9 +12,11 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void notCheckedWithoutFocus();
 
     void focusEntryAndExit();
+    void messageBoxIsNoExit();
     void escRestoresEntryText();
     void onChangeOnlyForPassingChanges();
     void keys_data();
@@ -198,10 +201,12 @@ void TstAlignEdit::charactersTyped()
     QCOMPARE(host.edit->text(), text);
     // Every typed character reaches OnKeyPress, a dropped one as no character.
     QCOMPARE(pressed.size(), typed.size());
-    for (int i = 0; i < typed.size(); ++i) {
-        const QChar got = pressed.at(i).at(0).value<QChar>();
-        QVERIFY(got == typed.at(i) || got.isNull());
+    QString reported;
+    for (const QList<QVariant> &args : pressed) {
+        if (const QChar c = args.at(0).value<QChar>(); !c.isNull())
+            reported.append(c);
     }
+    QCOMPARE(reported, text);
 }
 
 void TstAlignEdit::skipRules_data()
@@ -352,6 +357,44 @@ void TstAlignEdit::focusEntryAndExit()
     QCOMPARE(exited.size(), 2);
 }
 
+void TstAlignEdit::messageBoxIsNoExit()
+{
+    // The real box takes the activation while it is open; the control stays
+    // the focused one of its window, so closing the box is no new entry.
+    Host host;
+    QVERIFY(host.active());
+    host.edit->setEntrada(TAlignEdit::enDistancia);
+    host.focusEdit();
+    QSignalSpy entered(host.edit, &TAlignEdit::entered);
+    QSignalSpy exited(host.edit, &TAlignEdit::exited);
+    QSignalSpy changed(host.edit, &TAlignEdit::changed);
+    QString shown;
+    bool focusedUnderBox = true;
+    QTimer::singleShot(50, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box) {
+            shown = box->windowTitle() + QLatin1Char('|') + box->text();
+            focusedUnderBox = host.edit->hasFocus();
+            box->accept();
+        }
+    });
+
+    QTest::keyClick(host.edit, Qt::Key_Plus);
+
+    QCOMPARE(shown, kDistanceCaption + QLatin1Char('|') + kDistanceMessage);
+    QVERIFY(!focusedUnderBox);
+    // The window manager gives the activation back.
+    QApplication::setActiveWindow(&host.window);
+    QVERIFY(host.active());
+    QVERIFY(host.edit->hasFocus());
+    QCOMPARE(exited.size(), 0);
+    QCOMPARE(entered.size(), 0);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(host.edit->text(), QStringLiteral("+"));
+    QTest::keyClick(host.edit, Qt::Key_5); // "+5" is a number
+    QCOMPARE(changed.size(), 1);
+}
+
 void TstAlignEdit::escRestoresEntryText()
 {
     ScriptedDialogs dialogs;
@@ -450,11 +493,9 @@ void TstAlignEdit::keys()
     QCOMPARE(down.size(), 1);
     QCOMPARE(down.at(0).at(0).toInt(), reported);
     QCOMPARE(host.edit->text(), text);
-    if (mode != QLatin1String("exit") || (key != Qt::Key_Return && key != Qt::Key_Enter)) {
-        QCOMPARE(host.edit->textCursor().position(), to);
-        QCoreApplication::processEvents();
-        QVERIFY(host.edit->hasFocus());
-    }
+    QCOMPARE(host.edit->textCursor().position(), to);
+    QCoreApplication::processEvents();
+    QVERIFY(host.edit->hasFocus());
 }
 
 void TstAlignEdit::exitOnReturnMovesOnce_data()
