@@ -212,6 +212,35 @@ std::vector<ReportLayout::PagePlan> ReportLayout::paginate(const ReportTemplate 
     return pages;
 }
 
+namespace {
+
+// The detail band's pipeline and the records it runs over.
+Pipeline *detailRecords(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines, int &firstRecord, int &records)
+{
+    const Band *detail = tpl.band(BandKind::Detail);
+    Pipeline *data = nullptr;
+    if (detail)
+        for (Pipeline *p : pipelines)
+            if (p && p->name() == detail->pipelineName() && !data)
+                data = p;
+    firstRecord = 0;
+    records = detail ? 1 : 0; // a detail band without a pipeline prints once
+    if (data) {
+        firstRecord = data->initialIndex();
+        records = qMax(0, data->recordCount() - firstRecord);
+    }
+    return data;
+}
+
+} // namespace
+
+int ReportLayout::pageCount(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines)
+{
+    int firstRecord = 0, records = 0;
+    detailRecords(tpl, pipelines, firstRecord, records);
+    return int(paginate(tpl, firstRecord, records).size());
+}
+
 PreparedReport ReportLayout::prepare(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines,
                                      const QDateTime &printTime)
 {
@@ -220,14 +249,8 @@ PreparedReport ReportLayout::prepare(const ReportTemplate &tpl, const std::vecto
         if (p)
             p->setCurrentIndex(p->initialIndex());
 
-    const Band *detail = tpl.band(BandKind::Detail);
-    Pipeline *data = detail ? filler.pipeline(detail->pipelineName()) : nullptr;
-    int firstRecord = 0;
-    int records = detail ? 1 : 0; // a detail band without a pipeline prints once
-    if (data) {
-        firstRecord = data->initialIndex();
-        records = qMax(0, data->recordCount() - firstRecord);
-    }
+    int firstRecord = 0, records = 0;
+    Pipeline *data = detailRecords(tpl, pipelines, firstRecord, records);
 
     // Pass 1: pages and where each band goes.
     const std::vector<PagePlan> plans = paginate(tpl, firstRecord, records);

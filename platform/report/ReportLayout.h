@@ -41,6 +41,10 @@ public:
     static PreparedReport prepare(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines,
                                   const QDateTime &printTime = QDateTime::currentDateTime());
 
+    // The page count the layout will give, from the first pass alone: no
+    // value is asked for.
+    static int pageCount(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines);
+
     // The first pass alone, for detailRecords records starting at firstRecord.
     static std::vector<PagePlan> paginate(const ReportTemplate &tpl, int firstRecord, int detailRecords);
 };
