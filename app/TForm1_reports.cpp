@@ -1,5 +1,7 @@
 #include "app/TForm1.h"
 
+#include "comparison/KeptValues.h"
+#include "reports/ReportAction.h"
 #include "reports/TForm3.h"
 
 void TForm1::IdentificarPadrodeRelatrios1Click()
@@ -8,8 +10,25 @@ void TForm1::IdentificarPadrodeRelatrios1Click()
     dialog.exec();
 }
 
-// Handlers still to be built.
-void TForm1::Planilha1Click() {}
-void TForm1::GrficodeDeformao1Click() {}
-void TForm1::VisualizarImpresso1Click() {}
-void TForm1::Imprimir1Click() {}
+// The four report actions let their errors (a missing template first of all)
+// reach the application-level report.
+
+void TForm1::Planilha1Click()
+{
+    runReportAction(kept().spreadsheetTemplatePath, m_table.rowCount() - 1, ReportEnding::Designer, this);
+}
+
+void TForm1::GrficodeDeformao1Click()
+{
+    runReportAction(kept().chartTemplatePath, m_table.rowCount() - 1, ReportEnding::Designer, this);
+}
+
+void TForm1::VisualizarImpresso1Click()
+{
+    runReportAction(kept().spreadsheetTemplatePath, m_table.rowCount() - 1, ReportEnding::Preview, this);
+}
+
+void TForm1::Imprimir1Click()
+{
+    runReportAction(kept().spreadsheetTemplatePath, m_table.rowCount() - 1, ReportEnding::Print, this);
+}
