@@ -5,7 +5,6 @@
 #include "platform/help/ChmFile.h"
 #include "platform/help/HelpWindow.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <cstring>
 #include <memory>
@@ -45,16 +44,6 @@ void HelpViewer::closeAll()
     for (HelpWindow *w : windows())
         w->close();
     m_windows.clear();
-}
-
-void HelpViewer::closeAllWhenTheLoopEnds()
-{
-    // Help windows are no part of the program's lifetime: they go when the
-    // message loop ends, before the application object does.
-    if (!qApp || m_watchedApplication == qApp)
-        return;
-    m_watchedApplication = qApp;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { HelpViewer::instance().closeAll(); });
 }
 
 QWidget *HelpViewer::htmlHelp(QWidget *caller, const QString &fileName, unsigned command, quintptr data)
@@ -105,7 +94,6 @@ QWidget *HelpViewer::htmlHelp(QWidget *caller, const QString &fileName, unsigned
     if (!window) {
         window = new HelpWindow(std::move(opened));
         m_windows.insert(key, window);
-        closeAllWhenTheLoopEnds();
     }
     if (!topic.isEmpty() && window->file().contains(topic.section(QLatin1Char('#'), 0, 0)))
         window->showTopic(topic);

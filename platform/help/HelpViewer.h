@@ -7,7 +7,6 @@
 #include <QPointer>
 
 class HelpWindow;
-class QCoreApplication;
 
 // The help function of this platform: one help window per compiled help
 // file, opened at a context, a topic, the contents or the index. A file that
@@ -26,8 +25,6 @@ public:
 
 private:
     HelpViewer() = default;
-    void closeAllWhenTheLoopEnds();
 
     QHash<QString, QPointer<HelpWindow>> m_windows; // by the file's absolute path
-    QPointer<QCoreApplication> m_watchedApplication;
 };

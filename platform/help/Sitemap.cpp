@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
@@ -10,9 +11,14 @@ namespace {
 // The value of attribute name in a tag's text, or a null string.
 QString attribute(const QString &tag, const QString &name)
 {
-    const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))").arg(name),
-                                QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(tag);
+    // Index files run to thousands of entries: each pattern is built once.
+    static QHash<QString, QRegularExpression> patterns;
+    auto found = patterns.find(name);
+    if (found == patterns.end())
+        found = patterns.insert(name, QRegularExpression(
+                                          QStringLiteral("\\b%1\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))").arg(name),
+                                          QRegularExpression::CaseInsensitiveOption));
+    const QRegularExpressionMatch m = found->match(tag);
     if (!m.hasMatch())
         return QString();
     for (int i = 1; i <= 3; ++i)

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace apphelp;
@@ -61,6 +62,9 @@ struct ProgramRun
     bool mainWindowActive = false;
     QList<RecordingHelp::Call> f1Calls;
     bool removedAfterTheLoop = false;
+    bool helpWindowShown = false;
+    bool loopEndedWithTheMainWindow = true;
+    QPointer<QWidget> helpWindow;
     int exitCode = -1;
 } g_run;
 
@@ -208,7 +212,7 @@ void TestHelp::requestsWithoutHook()
     QVERIFY(!onHelp());
     QCOMPARE(dmHTMLHelp, nullptr);
     QVERIFY(!helpContext(110));
-    QCOMPARE(help.calls.size(), 1 - 1);
+    QVERIFY(help.calls.isEmpty());
 }
 
 void TestHelp::f1InTheMainWindow()
@@ -274,6 +278,9 @@ void TestHelp::hookAroundTheMessageLoop()
     QCOMPARE(g_run.f1Calls[0].command, uint(HH_HELP_CONTEXT));
     QCOMPARE(g_run.f1Calls[0].data, quintptr(110));
     QVERIFY(g_run.removedAfterTheLoop);
+    QVERIFY(g_run.helpWindowShown);
+    QVERIFY(g_run.loopEndedWithTheMainWindow);
+    QVERIFY2(!g_run.helpWindow, "the help window outlived the message loop");
 }
 
 void TestHelp::sitemap()
@@ -524,9 +531,16 @@ void duringTheLoop(RecordingHelp *help)
         Form1->activateWindow();
         g_run.mainWindowActive = QTest::qWaitForWindowActive(Form1);
         QTest::keyClick(Form1, Qt::Key_F1);
+        g_run.f1Calls = help->calls;
+        // An open help window must not keep the program running.
+        g_run.helpWindow = HelpViewer::instance().htmlHelp(nullptr, kSuiteHelp, HH_HELP_CONTEXT, 110);
+        g_run.helpWindowShown = g_run.helpWindow && g_run.helpWindow->isVisible();
+        QTimer::singleShot(10000, qApp, [] {
+            g_run.loopEndedWithTheMainWindow = false;
+            QCoreApplication::quit();
+        });
         Form1->close();
     }
-    g_run.f1Calls = help->calls;
 }
 
 RecordingHelp *g_programHelp = nullptr;
@@ -547,6 +561,7 @@ void runTheProgramOnce()
     for (int line = 3; line <= 17; ++line)
         settings += "0\r\n";
     folder.write(QStringLiteral("brelok.ini"), settings);
+    QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm")));
     ScriptedDialogs dialogs;
     ErrorRecorder errors;
     RecordingHelp help;
