@@ -65,6 +65,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
     m_sd1->setFilter(QStringLiteral("Arquivos de Deformação (*.dff)|*.dff"));
 
     wire();
+    wireHelp();
 
     // Loading the translator opens the dictionary, whose locale event puts
     // the decimal separator back to '.', then translates the window.
