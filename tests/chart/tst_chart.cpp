@@ -56,8 +56,9 @@ public:
     }
 };
 
-// The three-row table of the worked example: 800 x 410, V = 10.
-void fillWorkedExample(TestHost &h)
+// A three-row table drawn at 800 x 410 with V = 10: 160 pixels per point,
+// 20 pixels per millimetre, zero line at row 205.
+void fillThreeRows(TestHost &h)
 {
     h.setRows({{QStringLiteral("P1"), QStringLiteral("0.005"), QStringLiteral("-0.004"), QStringLiteral("0.008")},
                {QStringLiteral("P2"), QStringLiteral("-0.0025"), QStringLiteral("0.003"), QStringLiteral("-0.006")},
@@ -127,9 +128,9 @@ private Q_SLOTS:
     void scaleLabel_data();
     void scaleLabel();
 
-    void workedExamplePlotState();
-    void workedExampleAxes();
-    void workedExampleSeriesAndLegend();
+    void threeRowsPlotState();
+    void threeRowsAxes();
+    void threeRowsSeriesAndLegend();
     void viewButtons_data();
     void viewButtons();
     void oneDataRow();
@@ -417,10 +418,10 @@ void TestChart::scaleLabel()
     QCOMPARE(ChartDrawing::ScaleLabel(value), label);
 }
 
-void TestChart::workedExamplePlotState()
+void TestChart::threeRowsPlotState()
 {
     TestHost h;
-    fillWorkedExample(h);
+    fillThreeRows(h);
     h.chart.DrawChart();
     const PlotState &p = plotState();
     QCOMPARE(p.ImageWidth, 800);
@@ -442,10 +443,10 @@ void TestChart::workedExamplePlotState()
     QCOMPARE(h.picture.size(), QSize(800, 410));
 }
 
-void TestChart::workedExampleAxes()
+void TestChart::threeRowsAxes()
 {
     TestHost h;
-    fillWorkedExample(h);
+    fillThreeRows(h);
     h.xy = false; // the axes alone
     h.chart.DrawChart();
     const QImage &img = h.picture;
@@ -512,10 +513,10 @@ void TestChart::workedExampleAxes()
     QCOMPARE(h.canvas.font().name, QStringLiteral("ms sans serif"));
 }
 
-void TestChart::workedExampleSeriesAndLegend()
+void TestChart::threeRowsSeriesAndLegend()
 {
     TestHost h;
-    fillWorkedExample(h);
+    fillThreeRows(h);
     h.chart.DrawChart();
     const QImage &img = h.picture;
 
@@ -567,7 +568,7 @@ void TestChart::viewButtons()
     QFETCH(bool, showsXY);
     QFETCH(bool, showsZ);
     TestHost h;
-    fillWorkedExample(h);
+    fillThreeRows(h);
     h.xy = xy;
     h.xyz = xyz;
     h.chart.DrawChart();
@@ -628,7 +629,7 @@ void TestChart::scaleZeroOrLessDrawsNoLevels()
 {
     QFETCH(int, V);
     TestHost h;
-    fillWorkedExample(h);
+    fillThreeRows(h);
     h.V = V;
     h.xy = false;
     h.chart.DrawChart();
@@ -649,7 +650,7 @@ void TestChart::smallScaleShowsOuterLevels()
 {
     // V = 2: levels every 0.2 mm; 2.2 and -2.2 still lie inside the picture.
     TestHost h;
-    fillWorkedExample(h);
+    fillThreeRows(h);
     h.V = 2;
     h.xy = false;
     h.chart.DrawChart();
@@ -693,7 +694,7 @@ void TestChart::decimalSeparatorForcedToPoint()
 {
     rtl::setDecimalSeparator(',');
     TestHost h;
-    fillWorkedExample(h);
+    fillThreeRows(h);
     h.chart.DrawChart(); // the cells hold '.', read once the separator is '.'
     QCOMPARE(rtl::decimalSeparator(), '.');
     QCOMPARE(countColor(h.picture, clRed, QRect(209, 104, 3, 3)), 9);
