@@ -22,6 +22,27 @@ qint64 ceilDiv(__int128 num, __int128 den)
     return qint64(q);
 }
 
+// Direct pixel access for one drawing operation, clipped to the picture.
+class Pixels
+{
+public:
+    explicit Pixels(QImage &img)
+        : m_bits(reinterpret_cast<QRgb *>(img.bits())), m_stride(img.bytesPerLine() / qsizetype(sizeof(QRgb))),
+          m_width(img.width()), m_height(img.height())
+    {
+    }
+    void set(qint64 x, qint64 y, QRgb color)
+    {
+        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+            m_bits[y * m_stride + x] = color;
+    }
+
+private:
+    QRgb *m_bits;
+    qsizetype m_stride;
+    int m_width, m_height;
+};
+
 } // namespace
 
 Canvas::Canvas(QImage *picture) : m_picture(picture) {}
@@ -57,12 +78,6 @@ void Canvas::setFontStyle(int style)
     m_font.escapement = 0;
 }
 
-void Canvas::plot(int x, int y, QRgb color)
-{
-    if (x >= 0 && y >= 0 && x < m_picture->width() && y < m_picture->height())
-        reinterpret_cast<QRgb *>(m_picture->scanLine(y))[x] = color;
-}
-
 void Canvas::line(int x0, int y0, int x1, int y1, QRgb color)
 {
     if (m_picture->isNull())
@@ -92,17 +107,28 @@ void Canvas::line(int x0, int y0, int x1, int y1, QRgb color)
         first = std::max<qint64>(0, major0 - (majorSize - 1));
         last = std::min<qint64>(steps - 1, major0);
     }
+    if (first > last)
+        return;
+    Pixels pixels(*m_picture);
+    // Minor offset of step k: the nearest to k * minorSpan / steps, ties away
+    // from the start, i.e. floor((2 k minorSpan + steps) / (2 steps)); kept
+    // as a quotient and remainder and advanced by addition.
+    const qint64 twoSteps = 2 * steps;
+    const __int128 start = __int128(2) * first * minorSpan + steps;
+    qint64 offset = qint64(start / twoSteps);
+    qint64 remainder = qint64(start % twoSteps);
     for (qint64 k = first; k <= last; ++k) {
-        // Nearest minor offset, ties away from the start.
-        const qint64 offset = qint64((__int128(2) * k * minorSpan + steps) / (__int128(2) * steps));
         const qint64 major = major0 + majorSign * k;
         const qint64 minor = minor0 + minorSign * offset;
-        if (minor < INT_MIN || minor > INT_MAX)
-            continue;
         if (xMajor)
-            plot(int(major), int(minor), color);
+            pixels.set(major, minor, color);
         else
-            plot(int(minor), int(major), color);
+            pixels.set(minor, major, color);
+        remainder += 2 * minorSpan;
+        if (remainder >= twoSteps) { // minorSpan <= steps: at most one carry
+            remainder -= twoSteps;
+            ++offset;
+        }
     }
 }
 
@@ -119,18 +145,19 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2)
     if (right < left || bottom < top)
         return;
     const int w = m_picture->width(), h = m_picture->height();
+    Pixels pixels(*m_picture);
     if (m_brushStyle == BrushStyle::Solid) {
         for (int y = std::max(top + 1, 0); y <= std::min(bottom - 1, h - 1); ++y)
             for (int x = std::max(left + 1, 0); x <= std::min(right - 1, w - 1); ++x)
-                plot(x, y, m_brushColor);
+                pixels.set(x, y, m_brushColor);
     }
     for (int x = std::max(left, 0); x <= std::min(right, w - 1); ++x) {
-        plot(x, top, m_penColor);
-        plot(x, bottom, m_penColor);
+        pixels.set(x, top, m_penColor);
+        pixels.set(x, bottom, m_penColor);
     }
     for (int y = std::max(top, 0); y <= std::min(bottom, h - 1); ++y) {
-        plot(left, y, m_penColor);
-        plot(right, y, m_penColor);
+        pixels.set(left, y, m_penColor);
+        pixels.set(right, y, m_penColor);
     }
 }
 
@@ -138,7 +165,8 @@ void Canvas::polygon(const QList<QPoint> &points)
 {
     if (points.isEmpty())
         return;
-    if (m_brushStyle == BrushStyle::Solid) {
+    if (m_brushStyle == BrushStyle::Solid && !m_picture->isNull()) {
+        Pixels pixels(*m_picture);
         int minY = points.first().y(), maxY = minY;
         for (const QPoint &p : points) {
             minY = std::min(minY, p.y());
@@ -165,7 +193,7 @@ void Canvas::polygon(const QList<QPoint> &points)
                 const qint64 from = std::max<qint64>(crossings.at(i), 0);
                 const qint64 to = std::min<qint64>(crossings.at(i + 1), m_picture->width());
                 for (qint64 x = from; x < to; ++x)
-                    plot(int(x), y, m_brushColor);
+                    pixels.set(x, y, m_brushColor);
             }
         }
     }

@@ -72,7 +72,6 @@ public:
     QSize textExtent(const QString &text) const;
 
 private:
-    void plot(int x, int y, QRgb color);
     void line(int x0, int y0, int x1, int y1, QRgb color);
 
     QImage *m_picture;

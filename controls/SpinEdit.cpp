@@ -72,6 +72,10 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
 void SpinEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // Leaving means moving to another control; the window losing activation
+    // or a menu opening keeps the focus here for when the window comes back.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     const int v = value();
     if (checkValue(v) != v)
         writeValue(v);

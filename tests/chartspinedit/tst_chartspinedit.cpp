@@ -22,9 +22,9 @@ struct Scale
         edit.setText(text);
         changes.clear();
     }
-    void loseFocus()
+    void loseFocus(Qt::FocusReason reason = Qt::TabFocusReason)
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, reason);
         QCoreApplication::sendEvent(&edit, &out);
     }
 };
@@ -138,12 +138,15 @@ void TestChartSpinEdit::focusLossBringsIntoRange_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("changes");
-    QTest::newRow("20000") << "20000" << "10000" << 1;
-    QTest::newRow("0") << "0" << "2" << 1;
-    QTest::newRow("1") << "1" << "2" << 1;
-    QTest::newRow("in range stays") << "50" << "50" << 0;
-    QTest::newRow("empty stays empty") << "" << "" << 0;
-    QTest::newRow("decimal stays") << "1.5" << "1.5" << 0;
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::newRow("20000") << "20000" << "10000" << 1 << Qt::TabFocusReason;
+    QTest::newRow("0 by a click elsewhere") << "0" << "2" << 1 << Qt::MouseFocusReason;
+    QTest::newRow("1") << "1" << "2" << 1 << Qt::TabFocusReason;
+    QTest::newRow("in range stays") << "50" << "50" << 0 << Qt::TabFocusReason;
+    QTest::newRow("empty stays empty") << "" << "" << 0 << Qt::TabFocusReason;
+    QTest::newRow("decimal stays") << "1.5" << "1.5" << 0 << Qt::TabFocusReason;
+    QTest::newRow("window deactivated keeps 20000") << "20000" << "20000" << 0 << Qt::ActiveWindowFocusReason;
+    QTest::newRow("menu opened keeps 0") << "0" << "0" << 0 << Qt::PopupFocusReason;
 }
 
 void TestChartSpinEdit::focusLossBringsIntoRange()
@@ -151,8 +154,9 @@ void TestChartSpinEdit::focusLossBringsIntoRange()
     QFETCH(QString, typed);
     QFETCH(QString, after);
     QFETCH(int, changes);
+    QFETCH(Qt::FocusReason, reason);
     Scale s(typed);
-    s.loseFocus();
+    s.loseFocus(reason);
     QCOMPARE(s.edit.text(), after);
     QCOMPARE(s.changes.count(), changes);
 }
