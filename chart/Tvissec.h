@@ -85,7 +85,6 @@ private:
     ChartDrawing m_chart{*this};
     Translator *m_translator = nullptr;
     bool m_drawErrorReported = false;
-    bool m_paintReportPending = false;
 };
 
 // The open chart window; null before the first opening and after each close.
