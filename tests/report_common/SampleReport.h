@@ -11,6 +11,7 @@
 #include "platform/report/ShapeElement.h"
 #include "platform/report/SystemVariableElement.h"
 
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -194,26 +195,26 @@ public:
         });
         detail.setName(QStringLiteral("Detalhes"));
         detail.setRecordCount(records);
+        for (int c = 0; c < 15; ++c)
+            m_columns.insert(QString::fromUtf8(DetailFields[c]), c);
+        for (int k = 0; k < 3; ++k)
+            m_statusNames[k] = QStringLiteral("ppDBText%1").arg(24 + k);
         detail.setOnGetFieldValue([this](const QString &f) -> QVariant {
             const int r = detail.currentIndex();
-            if (r < 0 || r >= int(rows.size()))
+            const int c = m_columns.value(f, -1);
+            if (r < 0 || r >= int(rows.size()) || c < 0)
                 return QString();
-            for (int c = 0; c < 15; ++c) {
-                if (f != QString::fromUtf8(DetailFields[c]))
-                    continue;
-                const QString t = rows[size_t(r)][c];
-                if (c >= 12 && c <= 14 && m_tpl) {
-                    if (auto *e = m_tpl->findElementAs<TextElement>(QStringLiteral("ppDBText%1").arg(24 + c - 12)))
-                        e->setColor(t == QLatin1String("OK") ? QColor(0, 128, 0) : QColor(255, 0, 0));
-                }
-                const bool number = (c >= 1 && c <= 3) || (c >= 5 && c <= 7) || (c >= 9 && c <= 11);
-                bool ok = false;
-                const double d = t.toDouble(&ok);
-                if (number && ok)
-                    return d;
-                return t;
+            const QString &t = rows[size_t(r)][c];
+            if (c >= 12 && c <= 14 && m_tpl) {
+                if (auto *e = m_tpl->findElementAs<TextElement>(m_statusNames[c - 12]))
+                    e->setColor(t == QLatin1String("OK") ? QColor(0, 128, 0) : QColor(255, 0, 0));
             }
-            return QString();
+            const bool number = (c >= 1 && c <= 3) || (c >= 5 && c <= 7) || (c >= 9 && c <= 11);
+            bool ok = false;
+            const double d = number ? t.toDouble(&ok) : 0.0;
+            if (number && ok)
+                return d;
+            return t;
         });
     }
 
@@ -225,6 +226,8 @@ public:
 
 private:
     ReportTemplate *m_tpl;
+    QHash<QString, int> m_columns;
+    QString m_statusNames[3];
 };
 
 } // namespace sample
