@@ -4,6 +4,7 @@
 #include "platform/report/ReportLayout.h"
 #include "report_common/SampleReport.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void valuesKeepTheirKind();
     void picturesFromPipeline();
     void samplePageRendered();
+    void fontsMapToMetricTwins_data();
+    void fontsMapToMetricTwins();
 };
 
 void TestReportLayout::pagination_data()
@@ -231,6 +234,24 @@ void TestReportLayout::samplePageRendered()
         for (int x = 0; x < page.width() && !red; ++x)
             red = page.pixelColor(x, y).red() > 200 && page.pixelColor(x, y).green() < 60;
     QVERIFY(red);
+}
+
+void TestReportLayout::fontsMapToMetricTwins_data()
+{
+    QTest::addColumn<QString>("designed");
+    QTest::addColumn<QString>("twin");
+    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+    QTest::newRow("Arial Narrow") << "Arial Narrow" << "Liberation Sans Narrow";
+}
+
+void TestReportLayout::fontsMapToMetricTwins()
+{
+    QFETCH(QString, designed);
+    QFETCH(QString, twin);
+    // The font actually drawn is the designed one or its metric twin, never
+    // a fallback of other widths.
+    const QString drawn = QFontInfo(FontSpec{designed, 8}.toQFont()).family();
+    QVERIFY2(drawn == designed || drawn == twin, qPrintable(drawn));
 }
 
 QTEST_MAIN(TestReportLayout)
