@@ -127,10 +127,11 @@ void ResultsTable::setCells(int row, int firstCol, std::span<const std::string_v
         newLen += v.size();
     RowText &t = r.text;
     if (newLen == oldEnd - begin) {
-        // Same length: unchanged text is no change at all.
+        // Unchanged cells are no change at all (the boundaries count too).
         bool same = true;
         for (size_t i = 0, at = begin; same && i < utf8.size(); at += utf8[i].size(), ++i)
-            same = std::memcmp(t.data() + at, utf8[i].data(), utf8[i].size()) == 0;
+            same = r.end[size_t(firstCol) + i] == at + utf8[i].size()
+                && std::memcmp(t.data() + at, utf8[i].data(), utf8[i].size()) == 0;
         if (same)
             return;
     }
