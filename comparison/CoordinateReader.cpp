@@ -71,7 +71,7 @@ int readReferencePoints(CoordinateReader &file, ResultsTable &table)
         }
         for (size_t c = 0; c < cells.size(); ++c)
             cells[c] = std::string_view(utf8).substr(bounds[c], bounds[c + 1] - bounds[c]);
-        table.setCells(n, ResultsTable::ColPoint, cells);
+        table.setCells(ResultsTable::ColPoint, n, cells);
     }
     return n;
 }

@@ -150,7 +150,7 @@ void PointPairing::pairBatch(size_t count)
         for (size_t c = 0; c < cells.size(); ++c)
             cells[c] = text.substr(p.bounds[c + 1], p.bounds[c + 2] - p.bounds[c + 1]);
         for (std::int32_t r = s->row; r != 0; r = m_next[size_t(r)])
-            m_table.setCells(r, ResultsTable::ColX1, cells);
+            m_table.setCells(ResultsTable::ColX1, r, cells);
     }
 }
 

@@ -50,11 +50,10 @@ ResultsTable::ResultsTable() { m_rows.resize(4); }
 
 void ResultsTable::changed()
 {
-    if (m_dirty)
+    if (m_dirty || !m_listener)
         return;
     m_dirty = true;
-    if (m_listener)
-        m_listener();
+    m_listener();
 }
 
 void ResultsTable::setRowCount(int rows)
@@ -111,10 +110,10 @@ QString ResultsTable::cellText(int col, int row) const
 
 void ResultsTable::setCell(int col, int row, std::string_view utf8)
 {
-    setCells(row, col, std::span<const std::string_view>(&utf8, 1));
+    setCells(col, row, std::span<const std::string_view>(&utf8, 1));
 }
 
-void ResultsTable::setCells(int row, int firstCol, std::span<const std::string_view> utf8)
+void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_view> utf8)
 {
     if (firstCol < 0 || row < 0 || utf8.empty() || size_t(firstCol) + utf8.size() > size_t(ColCount))
         return;
@@ -174,6 +173,11 @@ void ResultsTable::setCells(int row, int firstCol, std::span<const std::string_v
         r.end[c] = std::uint32_t(std::int64_t(r.end[c]) + delta);
     if (row < m_rowCount)
         changed();
+}
+
+void ResultsTable::setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8)
+{
+    setCells(firstCol, row, std::span<const std::string_view>(utf8.begin(), utf8.size()));
 }
 
 void ResultsTable::setCellText(int col, int row, const QString &text)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,8 +46,9 @@ public:
     void setCell(int col, int row, std::string_view utf8);
     void setCellText(int col, int row, const QString &text);
     // Writes consecutive cells of one row from firstCol on, as setCell would
-    // one by one, with at most one allocation (readers fill rows this way).
-    void setCells(int row, int firstCol, std::span<const std::string_view> utf8);
+    // one by one, with at most one allocation of the row.
+    void setCells(int firstCol, int row, std::span<const std::string_view> utf8);
+    void setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8);
 
     // Hints that row will be read soon: its record, then (once the record
     // is at hand) its texts. Lets a caller overlap the memory latency of many

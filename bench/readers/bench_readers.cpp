@@ -100,7 +100,7 @@ void BM_CellStorage(benchmark::State &state)
     for (auto _ : state) {
         ResultsTable table;
         for (int r = 1; r <= state.range(0); ++r)
-            table.setCells(r, 0, cells);
+            table.setCells(0, r, cells);
         benchmark::DoNotOptimize(table.storedRows());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

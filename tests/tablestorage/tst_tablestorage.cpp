@@ -39,7 +39,7 @@ private Q_SLOTS:
                 for (int i = 0; i < count; ++i)
                     values.push_back(text());
                 std::vector<std::string_view> views(values.begin(), values.end());
-                t.setCells(row, first, views);
+                t.setCells(first, row, views);
                 for (int i = 0; i < count; ++i)
                     model[row][size_t(first + i)] = values[size_t(i)];
                 break;
