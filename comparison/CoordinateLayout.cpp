@@ -22,8 +22,8 @@ CoordinateLayout::CoordinateLayout(Kind kind, bool survey) : m_kind(kind)
         m_spans[Description] = {54, 15};
         break;
     case Traverse:
-        // The survey reader's X runs one character into Z, as the suite's
-        // own survey reading always did; files are read the way it reads them.
+        // The survey reader's X is one character longer and runs into Z:
+        // surveys have always been read so, and their results must not move.
         m_spans[Name] = {1, 15};
         m_spans[Y] = {44, 13};
         m_spans[X] = {57, survey ? 13 : 12};
