@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <limits>
 
 TForm1 *Form1 = nullptr;
 
@@ -57,6 +58,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
     connect(m_ui->sg1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popupMenu1->popup(m_ui->sg1->viewport()->mapToGlobal(pos)); });
 
+    // The fields hold texts of any length, as deformation files keep them.
+    for (QLineEdit *e : {m_ui->Edit1, m_ui->Edit2, m_ui->Edit6, m_ui->Edit7, m_ui->Edit8})
+        e->setMaxLength(std::numeric_limits<int>::max());
     for (TAlignEdit *e : {m_ui->edit3, m_ui->edit4, m_ui->edit5}) {
         e->setText(QStringLiteral("0.0250"));
         e->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));

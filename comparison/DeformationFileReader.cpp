@@ -1,0 +1,60 @@
+#include "comparison/DeformationFileReader.h"
+
+#include "comparison/DeformationFileWriter.h"
+#include "comparison/Grading.h"
+#include "comparison/ResultsTable.h"
+#include "platform/Cp1252.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Removes the characters with a code below 33 (blanks and controls) at both ends.
+std::string_view trimControls(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
+        --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace
+
+DeformationFileReader::DeformationFileReader(const QString &path) : m_file(path) {}
+
+void DeformationFileReader::readHeader(DeformationFileHeader &header)
+{
+    m_file.skipLine();
+    for (QString DeformationFileHeader::*line : DeformationFileHeader::lines)
+        header.*line = QString::fromStdString(m_file.readLine());
+}
+
+void DeformationFileReader::readPoints(ResultsTable &table)
+{
+    constexpr size_t width = DeformationFileWriter::FieldWidth;
+    table.setRowCount(2);
+    std::string line;
+    std::string cell;
+    while (!m_file.eof()) {
+        m_file.readRawLine(line);
+        if (trimControls(line).empty())
+            continue;
+        const int r = table.rowCount() - 1;
+        const std::string_view bytes(line);
+        for (int c = 0; c < ResultsTable::ColCount; ++c) {
+            const size_t from = size_t(c) * width;
+            const std::string_view part = from < bytes.size() ? trimControls(bytes.substr(from, width)) : std::string_view();
+            cell.clear();
+            cp1252::appendUtf8(cell, part);
+            table.setCell(c, r, cell);
+            if (c >= ResultsTable::ColSitX)
+                table.setFontCellColor(c, r, table.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
+        }
+        table.setRowCount(table.rowCount() + 1);
+    }
+    if (table.rowCount() > 2)
+        table.setRowCount(table.rowCount() - 1);
+}

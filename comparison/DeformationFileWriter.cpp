@@ -1,0 +1,23 @@
+#include "comparison/DeformationFileWriter.h"
+
+#include "comparison/FormatField.h"
+#include "comparison/ResultsTable.h"
+#include "platform/TextFile.h"
+
+
+void DeformationFileWriter::write(const QString &path, const DeformationFileHeader &header, const ResultsTable &table)
+{
+    TextFileWriter file(path, TextFileWriter::Mode::Replace);
+    file.writeLine(std::string_view("Deformação V1"));
+    for (QString DeformationFileHeader::*line : DeformationFileHeader::lines)
+        file.writeLine(header.*line);
+    std::string line;
+    line.reserve(ResultsTable::ColCount * FieldWidth * 2);
+    for (int r = 1; r < table.rowCount(); ++r) {
+        line.clear();
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            line += FormatField(table.cell(c, r), FieldWidth, 1, 0);
+        file.writeLine(line);
+    }
+    file.close();
+}
