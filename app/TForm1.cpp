@@ -92,6 +92,9 @@ TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
     m_table.setChangeListener(nullptr);
+    // The grid reads m_table until it is gone, and the widgets outlive the
+    // members: it goes first.
+    delete m_ui->sg1;
     if (Form1 == this)
         Form1 = nullptr;
 }

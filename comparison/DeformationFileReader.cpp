@@ -5,10 +5,15 @@
 #include "comparison/ResultsTable.h"
 #include "platform/Cp1252.h"
 
+#include <QFileInfo>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// A file guessing more rows than this grows the table as it goes.
+constexpr qint64 kMaxReservedRows = 8'000'000;
 
 // Removes the characters with a code below 33 (blanks and controls) at both ends.
 std::string_view trimControls(std::string_view s)
@@ -23,7 +28,7 @@ std::string_view trimControls(std::string_view s)
 
 } // namespace
 
-DeformationFileReader::DeformationFileReader(const QString &path) : m_file(path) {}
+DeformationFileReader::DeformationFileReader(const QString &path) : m_file(path), m_sizeHint(QFileInfo(path).size()) {}
 
 void DeformationFileReader::readHeader(DeformationFileHeader &header)
 {
@@ -36,6 +41,10 @@ void DeformationFileReader::readPoints(ResultsTable &table)
 {
     constexpr size_t width = DeformationFileWriter::FieldWidth;
     table.setRowCount(2);
+    // Room for the rows that a file of this size holds when it is what it
+    // should be, so a large file does not regrow the table again and again.
+    constexpr qint64 lineBytes = ResultsTable::ColCount * width + 2;
+    table.reserveRows(int(std::min<qint64>(m_sizeHint / lineBytes + 2, kMaxReservedRows)));
     std::string line;
     std::string cell;
     while (!m_file.eof()) {

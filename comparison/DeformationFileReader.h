@@ -33,4 +33,5 @@ public:
 
 private:
     TextFileReader m_file;
+    qint64 m_sizeHint = 0; // bytes of the file when opened
 };

@@ -2,6 +2,7 @@
 
 #include "comparison/FormatField.h"
 #include "comparison/ResultsTable.h"
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 
@@ -16,8 +17,9 @@ void DeformationFileWriter::write(const QString &path, const DeformationFileHead
     for (int r = 1; r < table.rowCount(); ++r) {
         line.clear();
         for (int c = 0; c < ResultsTable::ColCount; ++c)
-            line += FormatField(table.cell(c, r), FieldWidth, 1, 0);
-        file.writeLine(line);
+            cp1252::appendBytes(line, FormatField(table.cell(c, r), FieldWidth, 1, 0));
+        line.append("\r\n", 2);
+        file.writeRaw(line);
     }
     file.close();
 }

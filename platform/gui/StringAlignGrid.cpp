@@ -105,6 +105,9 @@ void StringAlignGrid::setTable(ResultsTable *table)
     m_model = new ResultsTableModel(*table, this);
     setModel(m_model);
     table->setChangeListener([this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
+    // The new model shows the table as it is; changes made before it (while
+    // no one listened) must not keep the next change from being announced.
+    table->acknowledgeChanges();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { syncSelection(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
         if (cur.isValid() && m_table)

@@ -589,7 +589,7 @@ void TestDeformationFile::abrirLoadsTheWindow()
     QCOMPARE(w.windowTitle(), caption.arg(path));
 
     // The grid shows what was read.
-    w.resize(900, 400);
+    w.resize(1500, 400);
     w.show();
     QCoreApplication::processEvents();
     QCOMPARE(w.sg1()->model()->rowCount(), 2);
