@@ -17,14 +17,12 @@ namespace {
 
 constexpr std::string_view kSentinel = "row 1 before";
 
+// Beside the other temporary files (TMPDIR), one folder per process.
 QString workDir()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/tarvelo-fuzz-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
+    const QString d = QDir::tempPath() + QStringLiteral("/tarvelo-fuzz-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(d);
+    return d;
 }
 
 bool isBlank(std::string_view s)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -433,6 +434,14 @@ void TestDeformationFile::hostileInputs()
             c = anyByte ? char(rng.bounded(256)) : alphabet[rng.bounded(int(sizeof alphabet))];
         inputs << b;
     }
+    // Thousands of saves: in memory where the system offers it, so that the
+    // flush of each save does not wait for the disk.
+    const QTemporaryDir memoryDir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tarvelo-XXXXXX")
+                                                                           : m_folder->file(QStringLiteral("XXXXXX")));
+    QVERIFY(memoryDir.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", memoryDir.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp); });
     for (int i = 0; i < inputs.size(); ++i) {
         const QByteArray &in = inputs.at(i);
         const QString failure = fuzzDeformationFileReader(reinterpret_cast<const std::uint8_t *>(in.constData()), size_t(in.size()));
