@@ -57,10 +57,10 @@ constexpr auto kPow5 = [] {
 
 int digitCount(std::uint64_t v)
 {
-    int n = 1;
-    while (n < 20 && v >= kPow10[n])
-        ++n;
-    return n;
+    // log10 from the bit length (1233/4096 ~ log10 2), then one correction.
+    const int bits = 64 - __builtin_clzll(v | 1);
+    const int n = (bits * 1233) >> 12;
+    return std::max(1, n + (n < 20 && v >= kPow10[n]));
 }
 
 // coefficient * 10^exponent; coefficient 0 is zero.
@@ -76,19 +76,18 @@ struct Decimal
 // bits; false sends the caller to the general conversion.
 bool leadingDigitsFast(long double a, Decimal &out)
 {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &a, sizeof bytes);
     std::uint64_t m;
     std::uint16_t signExp;
-    std::memcpy(&m, bytes, 8);
-    std::memcpy(&signExp, bytes + 8, 2);
+    std::memcpy(&m, &a, 8);
+    std::memcpy(&signExp, reinterpret_cast<const unsigned char *>(&a) + 8, 2);
     const int biased = signExp & 0x7FFF;
     if (biased == 0 || biased == 0x7FFF || (m >> 63) == 0)
         return false;
     const int e = biased - 16383 - 63;
 
     using u128 = unsigned __int128;
-    int k = int(std::floor((e + 63) * 0.30102999566398119521)); // floor(log10 a), maybe one low
+    // floor(log10 a), maybe one off: 78913 / 2^18 ~ log10 2, floor division.
+    int k = ((e + 63) * 78913) >> 18;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int q = kLeadingDigits - 1 - k;
         if (q < 0 || q > kMaxPow5)
@@ -173,24 +172,26 @@ Decimal roundHalfAway(Decimal d, int maxDigits, int lowestPlace)
         return d;
     }
     const int drop = nd - keep;
-    std::uint64_t kept = d.coefficient / kPow10[drop];
-    if ((d.coefficient / kPow10[drop - 1]) % 10 >= 5)
-        ++kept;
-    d.coefficient = kept;
+    // 18 digits to 15 is the common case: a division by a constant.
+    const std::uint64_t unit = kPow10[drop];
+    const std::uint64_t kept = drop == 3 ? d.coefficient / 1000 : d.coefficient / unit;
+    const std::uint64_t rest = d.coefficient - kept * unit;
+    // The first dropped digit is 5 or more exactly when the rest is half a unit or more.
+    d.coefficient = kept + (rest >= unit / 2 ? 1 : 0);
     d.exponent += drop;
     return d;
 }
 
 void appendDigits(std::string &out, std::uint64_t v)
 {
-    char buf[20];
-    int n = 0;
+    const int n = digitCount(v);
+    const size_t at = out.size();
+    out.resize(at + size_t(n));
+    char *p = out.data() + at + n;
     do {
-        buf[n++] = char('0' + v % 10);
+        *--p = char('0' + v % 10);
         v /= 10;
     } while (v != 0);
-    while (n > 0)
-        out.push_back(buf[--n]);
 }
 
 // First digit, the separator and the further digits when there are any, "E",
