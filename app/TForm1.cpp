@@ -61,10 +61,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
     // The fields hold texts of any length, as deformation files keep them.
     for (QLineEdit *e : {m_ui->Edit1, m_ui->Edit2, m_ui->Edit6, m_ui->Edit7, m_ui->Edit8})
         e->setMaxLength(std::numeric_limits<int>::max());
-    for (TAlignEdit *e : {m_ui->edit3, m_ui->edit4, m_ui->edit5}) {
-        e->setText(QStringLiteral("0.0250"));
-        e->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    }
 
     m_od1 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od1"), this);
     m_od1->setFilter(QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
@@ -74,6 +70,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
     m_sd1->setFilter(QStringLiteral("Arquivos de Deformação (*.dff)|*.dff"));
 
     wire();
+    wireHelp();
 
     // Loading the translator opens the dictionary, whose locale event puts
     // the decimal separator back to '.', then translates the window.
@@ -91,10 +88,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
-    m_table.setChangeListener(nullptr);
-    // The grid reads m_table until it is gone, and the widgets outlive the
-    // members: it goes first.
-    delete m_ui->sg1;
+    m_ui->sg1->setTable(nullptr);
     if (Form1 == this)
         Form1 = nullptr;
 }

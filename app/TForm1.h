@@ -25,6 +25,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // The help context of the window and of all its controls.
+    static constexpr int HelpContext = 110;
+
     // Components of the window definition, by their names.
     QLineEdit *Edit1() const;
     QLineEdit *Edit2() const;
@@ -96,6 +99,7 @@ protected:
 
 private:
     void wire();
+    void wireHelp();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     ResultsTable m_table;

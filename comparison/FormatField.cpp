@@ -63,6 +63,22 @@ int digitCount(std::uint64_t v)
     return std::max(1, n + (n < 20 && v >= kPow10[n]));
 }
 
+// v / 10^n by a constant divisor each, which the compiler turns into a multiplication.
+std::uint64_t dividePow10(std::uint64_t v, int n)
+{
+    switch (n) {
+#define TARVELO_DIV(k)                                                                                               \
+    case k:                                                                                                          \
+        return v / kPow10[k];
+        TARVELO_DIV(0) TARVELO_DIV(1) TARVELO_DIV(2) TARVELO_DIV(3) TARVELO_DIV(4) TARVELO_DIV(5) TARVELO_DIV(6)
+        TARVELO_DIV(7) TARVELO_DIV(8) TARVELO_DIV(9) TARVELO_DIV(10) TARVELO_DIV(11) TARVELO_DIV(12)
+        TARVELO_DIV(13) TARVELO_DIV(14) TARVELO_DIV(15) TARVELO_DIV(16) TARVELO_DIV(17) TARVELO_DIV(18)
+        TARVELO_DIV(19)
+#undef TARVELO_DIV
+    }
+    return 0;
+}
+
 // coefficient * 10^exponent; coefficient 0 is zero.
 struct Decimal
 {
@@ -74,13 +90,8 @@ struct Decimal
 // Exact 18 leading digits of a = m * 2^e (normal, > 0) from one 128-bit
 // product, when 10^(17 - floor(log10 a)) is a power whose 5-part fits in 64
 // bits; false sends the caller to the general conversion.
-bool leadingDigitsFast(long double a, Decimal &out)
+bool leadingDigitsFast(std::uint64_t m, int biased, Decimal &out)
 {
-    std::uint64_t m;
-    std::uint16_t signExp;
-    std::memcpy(&m, &a, 8);
-    std::memcpy(&signExp, reinterpret_cast<const unsigned char *>(&a) + 8, 2);
-    const int biased = signExp & 0x7FFF;
     if (biased == 0 || biased == 0x7FFF || (m >> 63) == 0)
         return false;
     const int e = biased - 16383 - 63;
@@ -133,13 +144,17 @@ bool leadingDigitsFast(long double a, Decimal &out)
 // nearest (ties to even), from an exact conversion.
 Decimal leadingDigits(long double v)
 {
+    std::uint64_t m;
+    std::uint16_t signExp;
+    std::memcpy(&m, &v, 8);
+    std::memcpy(&signExp, reinterpret_cast<const unsigned char *>(&v) + 8, 2);
     Decimal d;
-    d.negative = std::signbit(v);
+    d.negative = (signExp & 0x8000) != 0;
+    if (m == 0)
+        return d;
+    if (leadingDigitsFast(m, signExp & 0x7FFF, d))
+        return d;
     const long double a = std::fabs(v);
-    if (a == 0)
-        return d;
-    if (leadingDigitsFast(a, d))
-        return d;
     // glibc prints the exact binary value correctly rounded.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17Le", a);
@@ -174,7 +189,7 @@ Decimal roundHalfAway(Decimal d, int maxDigits, int lowestPlace)
     const int drop = nd - keep;
     // 18 digits to 15 is the common case: a division by a constant.
     const std::uint64_t unit = kPow10[drop];
-    const std::uint64_t kept = drop == 3 ? d.coefficient / 1000 : d.coefficient / unit;
+    const std::uint64_t kept = dividePow10(d.coefficient, drop);
     const std::uint64_t rest = d.coefficient - kept * unit;
     // The first dropped digit is 5 or more exactly when the rest is half a unit or more.
     d.coefficient = kept + (rest >= unit / 2 ? 1 : 0);

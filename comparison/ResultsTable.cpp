@@ -50,11 +50,10 @@ ResultsTable::ResultsTable() { m_rows.resize(4); }
 
 void ResultsTable::changed()
 {
-    if (m_dirty)
+    if (m_dirty || !m_listener)
         return;
     m_dirty = true;
-    if (m_listener)
-        m_listener();
+    m_listener();
 }
 
 void ResultsTable::setRowCount(int rows)
@@ -105,6 +104,42 @@ void ResultsTable::setCell(int col, int row, std::string_view utf8)
     r.text.replace(begin, oldLen, utf8);
     const std::int64_t delta = std::int64_t(utf8.size()) - std::int64_t(oldLen);
     for (int c = col; c < ColCount; ++c)
+        r.end[size_t(c)] = std::uint32_t(std::int64_t(r.end[size_t(c)]) + delta);
+    if (row < m_rowCount)
+        changed();
+}
+
+void ResultsTable::setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8)
+{
+    const int lastCol = firstCol + int(utf8.size()) - 1;
+    if (firstCol < 0 || lastCol >= ColCount || lastCol < firstCol || row < 0)
+        return;
+    Row &r = rowAt(row);
+    const std::uint32_t begin = firstCol == 0 ? 0 : r.end[size_t(firstCol) - 1];
+    const std::uint32_t oldEnd = r.end[size_t(lastCol)];
+    size_t length = 0;
+    for (const std::string_view t : utf8)
+        length += t.size();
+    if (lastCol == ColCount - 1) {
+        r.text.resize(begin);
+        r.text.reserve(begin + length);
+        for (const std::string_view t : utf8)
+            r.text.append(t);
+    } else {
+        std::string middle;
+        middle.reserve(length);
+        for (const std::string_view t : utf8)
+            middle.append(t);
+        r.text.replace(begin, oldEnd - begin, middle);
+    }
+    std::uint32_t end = begin;
+    int c = firstCol;
+    for (const std::string_view t : utf8) {
+        end += std::uint32_t(t.size());
+        r.end[size_t(c++)] = end;
+    }
+    const std::int64_t delta = std::int64_t(end) - std::int64_t(oldEnd);
+    for (; c < ColCount; ++c)
         r.end[size_t(c)] = std::uint32_t(std::int64_t(r.end[size_t(c)]) + delta);
     if (row < m_rowCount)
         changed();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     QString cellText(int col, int row) const;
     void setCell(int col, int row, std::string_view utf8);
     void setCellText(int col, int row, const QString &text);
+    // Writes consecutive cells of one row from firstCol on in one step (at
+    // most one reallocation of the row), as setCell on each would.
+    void setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8);
 
     CellFont fontCell(int col, int row) const;
     // Gives the cell its own font (made on first use) in the given colour.

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void coordinateFailureStopsAtItsRow_data();
     void coordinateFailureStopsAtItsRow();
     void rowsBeyondRowCountAreNotGraded();
+    void largeTableGradesRowByRow();
     void statusWordsInSpanish();
 
     void toleranceFieldsReformatOnExit_data();
@@ -246,6 +247,40 @@ void TestGrading::rowsBeyondRowCountAreNotGraded()
     const QString tol = QStringLiteral("0.0250");
     QCOMPARE(gradeCatching(unpaired, tol, tol, tol), QStringLiteral("'' is not a valid floating point value"));
     QVERIFY(untouched(unpaired, 1));
+}
+
+// A table large enough to be graded in several windows by several workers:
+// every row gets its own values, and of two unreadable rows in different
+// workers' slices the earlier one stops grading, exactly as row by row.
+void TestGrading::largeTableGradesRowByRow()
+{
+    const int rows = 140000, early = 100003, late = 120000;
+    ResultsTable table;
+    table.setRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        const std::string x0 = std::to_string(7400000 + r) + ".1234";
+        const std::string x1 = std::to_string(7400000 + r) + "." + std::to_string(1000 + r % 500);
+        putRow(table, r, {x0.c_str(), "250000.5", "12.25", x1.c_str(), "250000.52", "12.25"});
+    }
+    table.setCellText(ResultsTable::ColZ1, late, QStringLiteral("late"));
+    table.setCellText(ResultsTable::ColY0, early, QStringLiteral("early"));
+    const QString tol = QStringLiteral("0.0250");
+    QCOMPARE(gradeCatching(table, tol, tol, tol), QStringLiteral("'early' is not a valid floating point value"));
+    // Each graded row carries its own displacement, the one its coordinates give.
+    const long double tolerance = rtl::strToFloat(tol);
+    for (int r = 1; r < early; ++r) {
+        const long double d = rtl::strToFloat(std::string_view(std::to_string(7400000 + r) + ".1234")) -
+                              rtl::strToFloat(std::string_view(std::to_string(7400000 + r) + "." + std::to_string(1000 + r % 500)));
+        const bool ok = table.cell(ResultsTable::ColDX, r) == DisplacementText(d) &&
+                        status(table, 0, r) == (WithinTolerance(tolerance, d) ? "OK" : "REPROVADO") &&
+                        table.cellText(ResultsTable::ColDY, r) == QStringLiteral("-0.02000") &&
+                        status(table, 2, r) == QStringLiteral("OK");
+        if (!ok)
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 %3").arg(r).arg(table.cellText(ResultsTable::ColDX, r), status(table, 0, r))));
+    }
+    for (int r = early; r <= rows; ++r)
+        if (!untouched(table, r))
+            QFAIL(qPrintable(QStringLiteral("row %1 was written").arg(r)));
 }
 
 void TestGrading::statusWordsInSpanish()
