@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 
 #include <QFileInfo>
+#include <array>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -46,22 +47,26 @@ void DeformationFileReader::readPoints(ResultsTable &table)
     constexpr qint64 lineBytes = ResultsTable::ColCount * width + 2;
     table.reserveRows(int(std::min<qint64>(m_sizeHint / lineBytes + 2, kMaxReservedRows)));
     std::string line;
-    std::string cell;
+    std::string cells; // the row's cells back to back, UTF-8
+    std::array<size_t, ResultsTable::ColCount + 1> at{};
     while (!m_file.eof()) {
         m_file.readRawLine(line);
         if (trimControls(line).empty())
             continue;
         const int r = table.rowCount() - 1;
         const std::string_view bytes(line);
+        cells.clear();
         for (int c = 0; c < ResultsTable::ColCount; ++c) {
             const size_t from = size_t(c) * width;
-            const std::string_view part = from < bytes.size() ? trimControls(bytes.substr(from, width)) : std::string_view();
-            cell.clear();
-            cp1252::appendUtf8(cell, part);
-            table.setCell(c, r, cell);
-            if (c >= ResultsTable::ColSitX)
-                table.setFontCellColor(c, r, table.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
+            if (from < bytes.size())
+                cp1252::appendUtf8(cells, trimControls(bytes.substr(from, width)));
+            at[size_t(c) + 1] = cells.size();
         }
+        const auto v = [&](size_t c) { return std::string_view(cells).substr(at[c], at[c + 1] - at[c]); };
+        table.setCells(0, r, {v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11), v(12),
+                              v(13), v(14)});
+        for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
+            table.setFontCellColor(c, r, table.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
         table.setRowCount(table.rowCount() + 1);
     }
     if (table.rowCount() > 2)
