@@ -1,0 +1,146 @@
+#include "platform/report/PagePainter.h"
+
+#include "platform/report/PreparedReport.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr double MmPerInch = 25.4;
+constexpr double PtPerInch = 72.0;
+
+struct Scale
+{
+    double x, y; // device units per millimetre
+
+    QPointF point(const QPointF &mm) const { return QPointF(mm.x() * x, mm.y() * y); }
+    QRectF rect(const QRectF &mm) const { return QRectF(point(mm.topLeft()), QSizeF(mm.width() * x, mm.height() * y)); }
+    double ptToDevice(double pt) const { return pt / PtPerInch * MmPerInch * x; }
+};
+
+QPen pen(const QColor &color, double widthDevice)
+{
+    QPen p(color);
+    // A rule never thins below one device pixel, so hairlines stay visible
+    // in a small preview; on printers and PDF a pixel is far finer.
+    p.setWidthF(std::max(widthDevice, 1.0));
+    p.setCapStyle(Qt::FlatCap);
+    p.setJoinStyle(Qt::MiterJoin);
+    return p;
+}
+
+void drawLine(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
+{
+    const double w = s.ptToDevice(p.weightPt);
+    painter.setPen(pen(p.color, w));
+    QLineF line(s.point(p.lineMm.p1()), s.point(p.lineMm.p2()));
+    // The stroke lies below (or right of) the line's position, so a rule at a
+    // band's top edge stays inside the band.
+    QPointF normal(0, 1);
+    if (line.length() > 0)
+        normal = line.normalVector().unitVector().p2() - line.p1();
+    if (normal.y() < 0 || (normal.y() == 0 && normal.x() < 0))
+        normal = -normal;
+    const QPointF half = normal * (w / 2);
+    painter.drawLine(line.translated(half));
+    if (p.lineStyle == LineStyle::Double)
+        painter.drawLine(line.translated(half + normal * (2 * w)));
+}
+
+void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
+{
+    const QRectF box = s.rect(p.rectMm);
+    if (!p.transparent)
+        painter.fillRect(box, p.fillColor);
+    if (p.text.isEmpty())
+        return;
+    painter.setFont(p.font.toQFont());
+    painter.setPen(p.color);
+    int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    switch (p.alignment) {
+    case TextAlignment::Left:
+        flags |= Qt::AlignLeft;
+        break;
+    case TextAlignment::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    case TextAlignment::Right:
+        flags |= Qt::AlignRight;
+        break;
+    }
+    painter.drawText(box, flags, p.text);
+}
+
+void drawPicture(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
+{
+    QRectF box = s.rect(p.rectMm);
+    if (p.keepAspectRatio && p.picture.width() > 0 && p.picture.height() > 0) {
+        QSizeF fitted = QSizeF(p.picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        box = QRectF(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    }
+    painter.drawImage(box, p.picture);
+}
+
+} // namespace
+
+void PagePainter::paint(const PreparedPage &page, QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    const Scale s{device->logicalDpiX() / MmPerInch, device->logicalDpiY() / MmPerInch};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const PreparedPrimitive &p : page.primitives) {
+        switch (p.kind) {
+        case PreparedPrimitive::Kind::Text:
+            drawText(p, painter, s);
+            break;
+        case PreparedPrimitive::Kind::Line:
+            drawLine(p, painter, s);
+            break;
+        case PreparedPrimitive::Kind::Rectangle: {
+            const QRectF box = s.rect(p.rectMm);
+            if (!p.transparent)
+                painter.fillRect(box, p.fillColor);
+            if (p.weightPt > 0) {
+                const double w = s.ptToDevice(p.weightPt);
+                painter.setPen(pen(p.color, w));
+                painter.setBrush(Qt::NoBrush);
+                // Inside the box, like the rules.
+                painter.drawRect(box.adjusted(w / 2, w / 2, -w / 2, -w / 2));
+            }
+            break;
+        }
+        case PreparedPrimitive::Kind::Picture:
+            drawPicture(p, painter, s);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage PagePainter::render(const PreparedReport &report, int pageIndex, double dpi)
+{
+    const QSizeF mm = report.pageSizeMm();
+    QImage image(qMax(1, int(std::lround(mm.width() / MmPerInch * dpi))),
+                 qMax(1, int(std::lround(mm.height() / MmPerInch * dpi))), QImage::Format_RGB32);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    if (pageIndex >= 0 && pageIndex < report.pageCount()) {
+        QPainter painter(&image);
+        paint(report.pages[size_t(pageIndex)], painter);
+    }
+    return image;
+}
+
+} // namespace report

@@ -1,0 +1,26 @@
+#pragma once
+
+class QPainter;
+class QImage;
+
+namespace report {
+
+struct PreparedPage;
+struct PreparedReport;
+
+// The one drawing code of the engine: preview, printer, PDF and picture files
+// all draw a prepared page through it, so they agree to the device pixel.
+class PagePainter final
+{
+public:
+    // Draws page with (0, 0) at the paper's top-left corner. Millimetres
+    // become device units through the painter's device logical DPI; fonts keep
+    // their point sizes, which the device converts with the same DPI, so text
+    // and rules scale together. The painter must not be scaled.
+    static void paint(const PreparedPage &page, QPainter &painter);
+
+    // The page as a picture at dpi dots per inch on white.
+    static QImage render(const PreparedReport &report, int pageIndex, double dpi);
+};
+
+} // namespace report

@@ -1,0 +1,31 @@
+#include "platform/report/PdfExporter.h"
+
+#include "platform/Exceptions.h"
+#include "platform/report/PagePainter.h"
+#include "platform/report/PreparedReport.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace report {
+
+void PdfExporter::write(const PreparedReport &report, const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setPageLayout(report.pageSetup.pageLayout());
+    writer.setResolution(1200);
+    writer.setTitle(report.pageSetup.documentName);
+    writer.setCreator(QStringLiteral("Sistema Tarvelo"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(fileName));
+    for (int i = 0; i < report.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        PagePainter::paint(report.pages[size_t(i)], painter);
+    }
+    if (!painter.end())
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\".").arg(fileName));
+}
+
+} // namespace report

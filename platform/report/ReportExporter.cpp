@@ -1,0 +1,30 @@
+#include "platform/report/ReportExporter.h"
+
+#include "platform/report/HtmlExporter.h"
+#include "platform/report/ImageExporter.h"
+#include "platform/report/PdfExporter.h"
+#include "platform/report/RtfExporter.h"
+#include "platform/report/XlsxExporter.h"
+
+namespace report {
+
+std::unique_ptr<ReportExporter> ReportExporter::create(OutputDevice device)
+{
+    switch (device) {
+    case OutputDevice::Printer:
+        return nullptr;
+    case OutputDevice::Pdf:
+        return std::make_unique<PdfExporter>();
+    case OutputDevice::Png:
+        return std::make_unique<ImageExporter>();
+    case OutputDevice::Html:
+        return std::make_unique<HtmlExporter>();
+    case OutputDevice::Rtf:
+        return std::make_unique<RtfExporter>();
+    case OutputDevice::Xlsx:
+        return std::make_unique<XlsxExporter>();
+    }
+    return nullptr;
+}
+
+} // namespace report
