@@ -64,6 +64,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
 
     m_od1 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od1"), this);
     m_od1->setFilter(QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
+    m_od1->setDefaultExt(QStringLiteral("coo"));
     m_od2 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od2"), this);
     m_od2->setFilter(QStringLiteral("Arquivos de Deformação (*.dff)|*.dff"));
     m_sd1 = new FileDialogSpec(FileDialogSpec::Save, QStringLiteral("sd1"), this);
