@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <array>
+#include <span>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -49,6 +50,7 @@ void DeformationFileReader::readPoints(ResultsTable &table)
     std::string line;
     std::string cells; // the row's cells back to back, UTF-8
     std::array<size_t, ResultsTable::ColCount + 1> at{};
+    std::array<std::string_view, ResultsTable::ColCount> views;
     while (!m_file.eof()) {
         m_file.readRawLine(line);
         if (trimControls(line).empty())
@@ -62,9 +64,9 @@ void DeformationFileReader::readPoints(ResultsTable &table)
                 cp1252::appendUtf8(cells, trimControls(bytes.substr(from, width)));
             at[size_t(c) + 1] = cells.size();
         }
-        const auto v = [&](size_t c) { return std::string_view(cells).substr(at[c], at[c + 1] - at[c]); };
-        table.setCells(0, r, {v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11), v(12),
-                              v(13), v(14)});
+        for (size_t c = 0; c < views.size(); ++c)
+            views[c] = std::string_view(cells).substr(at[c], at[c + 1] - at[c]);
+        table.setCells(0, r, std::span<const std::string_view>(views));
         for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
             table.setFontCellColor(c, r, table.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
         table.setRowCount(table.rowCount() + 1);
