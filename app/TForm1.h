@@ -53,8 +53,9 @@ public:
 
     // Grading of the whole table against the tolerance fields.
     void ComputeDeformation();
-    // Deformation file writer.
-    void SaveDeformationFile(const QString &fileName);
+    // Deformation file writer: writes the file named by the current
+    // deformation file name; raises EInOutError on failure.
+    void SaveDeformationFile();
 
 public Q_SLOTS:
     void FormCreate();
