@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "comparison/Dictionary.h"
 #include "comparison/Settings.h"
+#include "controls/TdmHTMLHelp.h"
 #include "dialogs/TaLog.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Application.h"
@@ -27,6 +28,14 @@ int ProgramMain(int argc, char **argv)
     Application app(argc, argv);
     app.setApplicationName(QStringLiteral("Deformacao"));
     app.setApplicationDisplayName(QStringLiteral("Controle de Deformação"));
+
+    // The help hook is in place before the first window is made and goes
+    // before the application object does, whichever way the program ends.
+    TdmHTMLHelp::install();
+    struct HelpHookRemoval
+    {
+        ~HelpHookRemoval() { TdmHTMLHelp::remove(); }
+    } helpHookRemoval;
 
     StartedWindows windows;
     try {

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <limits>
 
 TForm1 *Form1 = nullptr;
 
@@ -57,14 +58,20 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
     connect(m_ui->sg1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popupMenu1->popup(m_ui->sg1->viewport()->mapToGlobal(pos)); });
 
+    // The fields hold texts of any length, as deformation files keep them.
+    for (QLineEdit *e : {m_ui->Edit1, m_ui->Edit2, m_ui->Edit6, m_ui->Edit7, m_ui->Edit8})
+        e->setMaxLength(std::numeric_limits<int>::max());
+
     m_od1 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od1"), this);
     m_od1->setFilter(QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
+    m_od1->setDefaultExt(QStringLiteral("coo"));
     m_od2 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od2"), this);
     m_od2->setFilter(QStringLiteral("Arquivos de Deformação (*.dff)|*.dff"));
     m_sd1 = new FileDialogSpec(FileDialogSpec::Save, QStringLiteral("sd1"), this);
     m_sd1->setFilter(QStringLiteral("Arquivos de Deformação (*.dff)|*.dff"));
 
     wire();
+    wireHelp();
 
     // Loading the translator opens the dictionary, whose locale event puts
     // the decimal separator back to '.', then translates the window.

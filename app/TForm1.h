@@ -25,6 +25,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // The help context of the window and of all its controls.
+    static constexpr int HelpContext = 110;
+
     // Components of the window definition, by their names.
     QLineEdit *Edit1() const;
     QLineEdit *Edit2() const;
@@ -50,8 +53,9 @@ public:
 
     // Grading of the whole table against the tolerance fields.
     void ComputeDeformation();
-    // Deformation file writer.
-    void SaveDeformationFile(const QString &fileName);
+    // Deformation file writer: writes the file named by the current
+    // deformation file name; raises EInOutError on failure.
+    void SaveDeformationFile();
 
 public Q_SLOTS:
     void FormCreate();
@@ -95,6 +99,7 @@ protected:
 
 private:
     void wire();
+    void wireHelp();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     ResultsTable m_table;

@@ -1,5 +1,15 @@
 #include "app/TForm1.h"
 
-// Handlers still to be built.
-void TForm1::Button3Click() {}
-void TForm1::GerarGrfico1Click() {}
+#include "chart/Tvissec.h"
+
+#include <memory>
+
+void TForm1::Button3Click()
+{
+    const auto window = std::make_unique<Tvissec>(m_table, this);
+    window->InitVerticalScale();
+    window->exec();
+}
+
+// The menu opens the chart also while the chart button is disabled.
+void TForm1::GerarGrfico1Click() { Button3Click(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 class ResultsTable;
 
@@ -8,9 +9,22 @@ class ResultsTable;
 inline constexpr unsigned kStatusGreen = 0xFF008000; // red 0, green 128, blue 0
 inline constexpr unsigned kStatusRed = 0xFFFF0000;   // red 255, green 0, blue 0
 
-// Computes DX, DY, DZ (reference minus survey) of every data row, writes them
-// with 5 decimals and grades each against the tolerance of its axis (metres).
-// Raises EConvertError at the first text that is not a number; rows before it
-// stay graded, that row and later ones untouched.
+// The text of a displacement d (metres) as the table shows it: d rounded to
+// 15 significant digits, then written with 5 decimals in a field of 15
+// characters. Both roundings go half away from zero, so 0.00001499999999999999
+// gives 0.00002.
+std::string DisplacementText(long double d);
+
+// A displacement d passes when the tolerance (metres) is at least |d|, both
+// unrounded; equality passes, a negative tolerance passes nothing.
+inline bool WithinTolerance(long double tolerance, long double d) { return tolerance >= (d < 0 ? -d : d); }
+
+// Computes DX, DY, DZ (reference minus survey, metres) of every data row,
+// writes them with 5 decimals and grades each against the tolerance of its
+// axis with the translated "OK" (green) or "REPROVADO" (red). The tolerances
+// are read first: one that is not a number raises EConvertError before any
+// row is touched. Then a coordinate that is not a number raises EConvertError
+// at its row: the rows before it stay graded, that row and later ones keep
+// their cells.
 void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QString &toleranceY,
                         const QString &toleranceZ);

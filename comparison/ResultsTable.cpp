@@ -86,6 +86,22 @@ std::string_view ResultsTable::cell(int col, int row) const
     return std::string_view(r.text).substr(begin, r.end[size_t(col)] - begin);
 }
 
+void ResultsTable::prefetchRow(int row) const
+{
+    if (row >= 0 && row < int(m_rows.size()))
+    {
+        const char *r = reinterpret_cast<const char *>(&m_rows[size_t(row)]);
+        __builtin_prefetch(r);
+        __builtin_prefetch(r + sizeof(Row) - 1);
+    }
+}
+
+void ResultsTable::prefetchRowTexts(int row) const
+{
+    if (row >= 0 && row < int(m_rows.size()))
+        __builtin_prefetch(m_rows[size_t(row)].text.data());
+}
+
 QString ResultsTable::cellText(int col, int row) const
 {
     const std::string_view v = cell(col, row);
@@ -94,19 +110,74 @@ QString ResultsTable::cellText(int col, int row) const
 
 void ResultsTable::setCell(int col, int row, std::string_view utf8)
 {
-    if (col < 0 || col >= ColCount || row < 0)
+    setCells(col, row, std::span<const std::string_view>(&utf8, 1));
+}
+
+void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_view> utf8)
+{
+    if (firstCol < 0 || row < 0 || utf8.empty() || size_t(firstCol) + utf8.size() > size_t(ColCount))
         return;
     Row &r = rowAt(row);
-    const std::uint32_t begin = col == 0 ? 0 : r.end[size_t(col) - 1];
-    const std::uint32_t oldLen = r.end[size_t(col)] - begin;
-    if (oldLen == utf8.size() && std::memcmp(r.text.data() + begin, utf8.data(), utf8.size()) == 0)
-        return;
-    r.text.replace(begin, oldLen, utf8);
-    const std::int64_t delta = std::int64_t(utf8.size()) - std::int64_t(oldLen);
-    for (int c = col; c < ColCount; ++c)
-        r.end[size_t(c)] = std::uint32_t(std::int64_t(r.end[size_t(c)]) + delta);
+    const size_t lastCol = size_t(firstCol) + utf8.size() - 1;
+    const size_t begin = firstCol == 0 ? 0 : r.end[size_t(firstCol) - 1];
+    const size_t oldEnd = r.end[lastCol];
+    size_t newLen = 0;
+    for (std::string_view v : utf8)
+        newLen += v.size();
+    RowText &t = r.text;
+    if (newLen == oldEnd - begin) {
+        // Unchanged cells are no change at all (the boundaries count too).
+        bool same = true;
+        for (size_t i = 0, at = begin; same && i < utf8.size(); at += utf8[i].size(), ++i)
+            same = r.end[size_t(firstCol) + i] == at + utf8[i].size()
+                && std::memcmp(t.data() + at, utf8[i].data(), utf8[i].size()) == 0;
+        if (same)
+            return;
+    }
+    const size_t tail = t.size() - oldEnd;
+    const size_t newSize = begin + newLen + tail;
+    if (newSize > t.capacity()) {
+        // Rows are filled from left to right (reference, survey, grading): when
+        // the later cells are still empty, leave room for them at the width of
+        // the cells so far, so a row is allocated once rather than per column.
+        size_t room = newSize;
+        if (tail == 0 && lastCol + 1 < size_t(ColCount))
+            room += newSize / (lastCol + 1) * (size_t(ColCount) - 1 - lastCol);
+        RowText grown;
+        grown.reserve(room);
+        grown.append(t, 0, begin);
+        for (std::string_view v : utf8)
+            grown.append(v);
+        grown.append(t, oldEnd, tail);
+        t.swap(grown);
+    } else {
+        if (newSize > t.size())
+            t.resize(newSize);
+        char *d = t.data();
+        std::memmove(d + begin + newLen, d + oldEnd, tail);
+        if (newSize < t.size())
+            t.resize(newSize);
+        size_t at = begin;
+        for (std::string_view v : utf8) {
+            std::memcpy(d + at, v.data(), v.size());
+            at += v.size();
+        }
+    }
+    size_t at = begin;
+    for (size_t c = size_t(firstCol); c <= lastCol; ++c) {
+        at += utf8[c - size_t(firstCol)].size();
+        r.end[c] = std::uint32_t(at);
+    }
+    const std::int64_t delta = std::int64_t(newLen) - std::int64_t(oldEnd - begin);
+    for (size_t c = lastCol + 1; c < size_t(ColCount); ++c)
+        r.end[c] = std::uint32_t(std::int64_t(r.end[c]) + delta);
     if (row < m_rowCount)
         changed();
+}
+
+void ResultsTable::setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8)
+{
+    setCells(firstCol, row, std::span<const std::string_view>(utf8.begin(), utf8.size()));
 }
 
 void ResultsTable::setCellText(int col, int row, const QString &text)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "comparison/TableMemory.h"
+
 #include <QtGlobal>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +45,16 @@ public:
     QString cellText(int col, int row) const;
     void setCell(int col, int row, std::string_view utf8);
     void setCellText(int col, int row, const QString &text);
+    // Writes consecutive cells of one row from firstCol on, as setCell would
+    // one by one, with at most one allocation of the row.
+    void setCells(int firstCol, int row, std::span<const std::string_view> utf8);
+    void setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8);
+
+    // Hints that row will be read soon: its record, then (once the record
+    // is at hand) its texts. Lets a caller overlap the memory latency of many
+    // random rows; no effect on the contents.
+    void prefetchRow(int row) const;
+    void prefetchRowTexts(int row) const;
 
     CellFont fontCell(int col, int row) const;
     // Gives the cell its own font (made on first use) in the given colour.
@@ -76,9 +90,10 @@ public:
     void reserveRows(int rows) { m_rows.reserve(size_t(rows)); }
 
 private:
+    using RowText = std::basic_string<char, std::char_traits<char>, tablememory::TextAllocator<char>>;
     struct Row
     {
-        std::string text;                       // cells back to back
+        RowText text;                              // cells back to back
         std::array<std::uint32_t, ColCount> end{}; // end offset of each cell in text
         std::array<std::uint8_t, ColCount> font{}; // 0: none, else palette index + 1
         bool empty() const { return text.empty() && font == std::array<std::uint8_t, ColCount>{}; }
@@ -88,7 +103,7 @@ private:
     std::uint8_t paletteIndex(quint32 color);
     void changed();
 
-    std::vector<Row> m_rows; // index = table row; row 0 the header
+    std::vector<Row, tablememory::BlockAllocator<Row>> m_rows; // index = table row; row 0 the header
     std::vector<quint32> m_palette;
     int m_rowCount = 4;
     int m_currentRow = 1;

@@ -3,7 +3,10 @@
 #include "platform/Exceptions.h"
 
 #include <QLocale>
+#include <array>
 #include <cerrno>
+#include <cfloat>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +31,19 @@ locale_t cLocale()
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+static_assert(LDBL_MANT_DIG == 64, "the short-number road relies on a 64-bit significand");
+constexpr int kFastDigits = 19;    // below 2^64
+constexpr int kMaxExactPower = 27; // 5^27 < 2^64
+constexpr auto kExactPowers = [] {
+    std::array<long double, kMaxExactPower + 1> t{};
+    long double p = 1;
+    for (int k = 0; k <= kMaxExactPower; ++k) {
+        t[size_t(k)] = p;
+        p *= 10;
+    }
+    return t;
+}();
+
 } // namespace
 
 char decimalSeparator() { return g_decimalSeparator; }
@@ -43,6 +59,9 @@ bool tryStrToFloat(std::string_view text, long double &value)
 
     // Rebuild the number in the C locale's form for strtold, which rounds
     // correctly; the grammar check here is the run time's, not strtold's.
+    // Short numbers skip strtold: a significand of at most 19 digits and a
+    // power of ten up to 10^27 are both exact in extended precision, so one
+    // multiplication or division rounds the value correctly.
     char stackBuf[128];
     std::string heapBuf;
     char *out = stackBuf;
@@ -52,15 +71,28 @@ bool tryStrToFloat(std::string_view text, long double &value)
     }
     size_t o = 0;
 
-    bool sign = false;
+    bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
         out[o++] = text[i];
-        sign = true;
         ++i;
     }
+    std::uint64_t significand = 0;
+    int significantDigits = 0;
+    int scale = 0; // value = significand * 10^scale, before the exponent
+    auto takeDigit = [&](char c, bool fraction) {
+        if (significantDigits > 0 || c != '0') {
+            if (significantDigits < kFastDigits)
+                significand = significand * 10 + std::uint64_t(c - '0');
+            ++significantDigits;
+        }
+        if (fraction)
+            --scale;
+    };
     bool mantissa = false;
     bool digits = false;
     while (i < n && isDigit(text[i])) {
+        takeDigit(text[i], false);
         out[o++] = text[i++];
         digits = mantissa = true;
     }
@@ -69,6 +101,7 @@ bool tryStrToFloat(std::string_view text, long double &value)
         ++i;
         out[o++] = '.';
         while (i < n && isDigit(text[i])) {
+            takeDigit(text[i], true);
             out[o++] = text[i++];
             digits = true;
         }
@@ -77,24 +110,46 @@ bool tryStrToFloat(std::string_view text, long double &value)
         return false;
     if (!digits)
         out[o++] = '0'; // a lone separator reads as 0
+    int exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         out[o++] = 'e';
         ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-'))
+        bool negativeExponent = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
             out[o++] = text[i++];
+        }
         bool expDigits = false;
         while (i < n && isDigit(text[i])) {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (text[i] - '0');
             out[o++] = text[i++];
             expDigits = true;
         }
         if (!expDigits)
             return false;
+        if (negativeExponent)
+            exponent = -exponent;
     }
     while (i < n && text[i] == ' ')
         ++i;
     if (i != n)
         return false;
-    (void)sign;
+
+    if (significantDigits <= kFastDigits) {
+        const int power = scale + exponent;
+        if (significand == 0) {
+            value = negative ? -0.0L : 0.0L;
+            return true;
+        }
+        if (power >= -kMaxExactPower && power <= kMaxExactPower) {
+            long double v = static_cast<long double>(significand);
+            v = power < 0 ? v / kExactPowers[size_t(-power)] : v * kExactPowers[size_t(power)];
+            value = negative ? -v : v;
+            return true;
+        }
+    }
+
     out[o] = '\0';
     errno = 0;
     const long double v = strtold_l(out, nullptr, cLocale());

@@ -73,8 +73,12 @@ void appendBytes(std::string &out, std::string_view utf8)
     while (i < n) {
         const unsigned char c = utf8[i];
         if (c < 0x80) {
-            out.push_back(char(c));
-            ++i;
+            // Runs of ASCII, by far the common case, go across in one append.
+            size_t j = i + 1;
+            while (j < n && static_cast<unsigned char>(utf8[j]) < 0x80)
+                ++j;
+            out.append(utf8.data() + i, j - i);
+            i = j;
             continue;
         }
         char32_t cp = 0;

@@ -142,7 +142,11 @@ TextFileWriter::TextFileWriter(const QString &path, Mode mode) : m_path(path), m
     }
 
     if (m_mode == Mode::Replace) {
-        const QFileInfo info(path);
+        // Through a symbolic link the linked file is the one replaced; the
+        // link itself stays.
+        const QFileInfo link(path);
+        m_replacePath = link.isSymLink() && exists ? link.canonicalFilePath() : path;
+        const QFileInfo info(m_replacePath);
         QByteArray tmpl = nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
         m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
         if (m_fd >= 0) {
@@ -240,7 +244,7 @@ void TextFileWriter::close()
     }
     m_fd = -1;
     if (m_mode == Mode::Replace) {
-        if (::rename(nativePath(m_writePath).constData(), nativePath(m_path).constData()) != 0)
+        if (::rename(nativePath(m_writePath).constData(), nativePath(m_replacePath).constData()) != 0)
             fail(errno);
     }
     m_closed = true;

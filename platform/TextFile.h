@@ -75,6 +75,7 @@ private:
     [[noreturn]] void fail(int err);
 
     QString m_path;
+    QString m_replacePath; // the file that the new one replaces (Replace)
     QString m_writePath;
     Mode m_mode;
     int m_fd = -1;

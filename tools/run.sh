@@ -7,5 +7,7 @@ tools/build.sh
 home="${TARVELO_HOME:-$HOME/tarvelo-sample}"
 mkdir -p "$home"
 cp -rn examples/suite/. "$home"/
+# The sample help file is compiled by the build from examples/help.
+if [ -f build/suite/tarvelo.chm ]; then cp -n build/suite/tarvelo.chm "$home"/; fi
 echo "suite folder: $home"
 TARVELO_HOME="$home" exec build/app/deformacao

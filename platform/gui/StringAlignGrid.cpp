@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QScrollBar>
 
 ResultsTableModel::ResultsTableModel(ResultsTable &table, QObject *parent) : QAbstractTableModel(parent), m_table(table)
 {
@@ -96,6 +97,70 @@ StringAlignGrid::StringAlignGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
+
+    m_fixedColumn = new QTableView(this);
+    m_fixedColumn->setObjectName(QStringLiteral("sg1FixedColumn"));
+    m_fixedColumn->setFocusPolicy(Qt::NoFocus);
+    m_fixedColumn->verticalHeader()->hide();
+    m_fixedColumn->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_fixedColumn->verticalHeader()->setDefaultSectionSize(20);
+    m_fixedColumn->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_fixedColumn->horizontalHeader()->setHighlightSections(false);
+    m_fixedColumn->horizontalHeader()->setSectionsClickable(false);
+    m_fixedColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixedColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixedColumn->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_fixedColumn->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_fixedColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fixedColumn->setFrameShape(QFrame::NoFrame);
+    m_fixedColumn->setContextMenuPolicy(Qt::NoContextMenu);
+    viewport()->stackUnder(m_fixedColumn);
+    connect(m_fixedColumn->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_fixedColumn->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section == 0) {
+            m_fixedColumn->setColumnWidth(0, size);
+            placeFixedColumn();
+        }
+    });
+}
+
+void StringAlignGrid::placeFixedColumn()
+{
+    if (!m_model) {
+        m_fixedColumn->hide();
+        return;
+    }
+    m_fixedColumn->show();
+    m_fixedColumn->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
+                               viewport()->height() + horizontalHeader()->height());
+}
+
+void StringAlignGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    placeFixedColumn();
+}
+
+QModelIndex StringAlignGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // Keep the current cell out from under the fixed column.
+    if (cursorAction == MoveLeft && current.column() > 0
+        && visualRect(current).topLeft().x() < m_fixedColumn->columnWidth(0)) {
+        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - m_fixedColumn->columnWidth(0);
+        horizontalScrollBar()->setValue(newValue);
+    }
+    return current;
+}
+
+void StringAlignGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // Column 0 is always in view; only its row needs scrolling to.
+    if (index.isValid() && index.column() == 0)
+        QTableView::scrollTo(model()->index(index.row(), 1), hint);
+    else
+        QTableView::scrollTo(index, hint);
 }
 
 void StringAlignGrid::setTable(ResultsTable *table)
@@ -103,6 +168,7 @@ void StringAlignGrid::setTable(ResultsTable *table)
     if (m_table)
         m_table->setChangeListener(nullptr);
     m_table = table;
+    m_fixedColumn->setModel(nullptr);
     setModel(nullptr);
     delete m_model;
     m_model = nullptr;
@@ -111,6 +177,12 @@ void StringAlignGrid::setTable(ResultsTable *table)
     m_model = new ResultsTableModel(*table, this);
     table->acknowledgeChanges();
     setModel(m_model);
+    m_fixedColumn->setModel(m_model);
+    m_fixedColumn->setSelectionModel(selectionModel());
+    for (int c = 1; c < ResultsTable::ColCount; ++c)
+        m_fixedColumn->setColumnHidden(c, true);
+    m_fixedColumn->setColumnWidth(0, columnWidth(0));
+    placeFixedColumn();
     table->setChangeListener([this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { syncSelection(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {

@@ -58,9 +58,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void syncSelection();
+    void placeFixedColumn();
+
+    // The point names stay in view while the other columns scroll: a second
+    // view over the same model shows column 0 on top of this one.
+    QTableView *m_fixedColumn = nullptr;
 
     ResultsTable *m_table = nullptr;
     ResultsTableModel *m_model = nullptr;

@@ -1,0 +1,182 @@
+#include "chart/Tvissec.h"
+
+#include "ui_Tvissec.h"
+
+#include "chart/ImageControl.h"
+#include "comparison/Dictionary.h"
+#include "controls/SpinEdit.h"
+#include "platform/Exceptions.h"
+#include "platform/gui/ErrorReport.h"
+#include "platform/gui/Translator.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScopeGuard>
+
+Tvissec *vissec = nullptr;
+
+const QImage *chartPicture() { return vissec ? &vissec->picture() : nullptr; }
+
+namespace {
+constexpr int kToolBarHeight = 40;
+}
+
+Tvissec::Tvissec(const ResultsTable &table, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::Tvissec>()), m_table(table)
+{
+    vissec = this;
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowState(Qt::WindowMaximized);
+
+    // Panel1's children are aligned by hand (tool bar on top, image below),
+    // so that a draw made before the window is shown can size the image to
+    // the whole panel, as the drawing expects.
+    layout()->activate();
+    m_ui->Panel1->installEventFilter(this);
+    alignPanels();
+
+    // Errors of the view buttons reach the application-level report, once
+    // per click.
+    auto reportingClick = [this] {
+        try {
+            bdxyzClick();
+        } catch (const Exception &e) {
+            m_drawErrorReported = true;
+            errorreport::report(e);
+        }
+    };
+    connect(m_ui->bxy, &QToolButton::clicked, this, reportingClick);
+    connect(m_ui->bxyz, &QToolButton::clicked, this, reportingClick);
+    connect(m_ui->se1, &SpinEdit::changed, this, &Tvissec::se1Change);
+    connect(m_ui->Button1, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button1Click(); }); });
+    connect(m_ui->Button2, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button2Click(); }); });
+    connect(m_ui->Button3, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button3Click(); }); });
+
+    m_translator = new Translator(this, Dictionary::instance(), {QStringLiteral("Hint"), QStringLiteral("Caption")});
+}
+
+Tvissec::~Tvissec()
+{
+    if (vissec == this)
+        vissec = nullptr;
+}
+
+QToolButton *Tvissec::bxy() const { return m_ui->bxy; }
+QToolButton *Tvissec::bxyz() const { return m_ui->bxyz; }
+SpinEdit *Tvissec::se1() const { return m_ui->se1; }
+ImageControl *Tvissec::Image() const { return m_ui->Image; }
+const QImage &Tvissec::picture() const { return m_ui->Image->picture(); }
+
+void Tvissec::InitVerticalScale() { m_ui->se1->setValue(ChartDrawing::InitialVerticalScale(m_table)); }
+
+void Tvissec::DrawChart()
+{
+    // The image shows whatever was drawn, also when the drawing stopped early.
+    const auto refresh = qScopeGuard([this] { m_ui->Image->update(); });
+    m_chart.DrawChart();
+}
+
+void Tvissec::FormShow() { DrawChart(); }
+
+void Tvissec::FormPaint()
+{
+    // Reporting from inside a paint would paint the window again, and every
+    // paint meets the same cell: the first error of this opening is reported
+    // once, after the paint, and later ones only stop the drawing.
+    try {
+        DrawChart();
+    } catch (const Exception &e) {
+        if (m_drawErrorReported)
+            return;
+        m_drawErrorReported = true;
+        const QString className = e.className(), message = e.message();
+        QMetaObject::invokeMethod(
+            this, [className, message] { errorreport::report(className, message); }, Qt::QueuedConnection);
+    }
+}
+
+void Tvissec::bdxyzClick() { DrawChart(); }
+
+void Tvissec::se1Change()
+{
+    if (m_ui->se1->value() > 1) {
+        try {
+            DrawChart();
+        } catch (...) {
+        }
+    }
+}
+
+void Tvissec::Button1Click()
+{
+    // Previews the chart report once the reports are in place.
+}
+
+void Tvissec::Button2Click() { QGuiApplication::clipboard()->setImage(picture()); }
+
+void Tvissec::Button3Click() { close(); }
+
+void Tvissec::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    alignPanels();
+    try {
+        FormShow();
+    } catch (const Exception &e) {
+        m_drawErrorReported = true;
+        errorreport::report(e);
+    }
+}
+
+void Tvissec::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    FormPaint();
+}
+
+void Tvissec::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close the chart; only "Sair" and the close box do.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool Tvissec::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->Panel1 && event->type() == QEvent::Resize)
+        alignPanels();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tvissec::alignPanels()
+{
+    const QRect area = m_ui->Panel1->contentsRect();
+    m_ui->Panel2->setGeometry(area.left(), area.top(), area.width(), kToolBarHeight);
+    m_ui->Image->setGeometry(area.left(), area.top() + kToolBarHeight, area.width(),
+                             std::max(0, area.height() - kToolBarHeight));
+}
+
+int Tvissec::verticalScale() const { return m_ui->se1->value(); }
+bool Tvissec::xyDown() const { return m_ui->bxy->isChecked(); }
+bool Tvissec::xyzDown() const { return m_ui->bxyz->isChecked(); }
+QSize Tvissec::imageSize() const { return m_ui->Image->size(); }
+
+QSize Tvissec::fitImage()
+{
+    // While the window shows, the alignment brings the image straight back
+    // to its area below the tool bar; before that it keeps the panel's size.
+    // Setting the aligned geometry directly avoids a resize round trip that
+    // would make the window paint, and so redraw, again.
+    if (isVisible())
+        alignPanels();
+    else
+        m_ui->Image->resize(m_ui->Panel1->size());
+    return m_ui->Image->size();
+}
+
+Canvas &Tvissec::imageCanvas() { return m_ui->Image->canvas(); }

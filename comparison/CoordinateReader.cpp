@@ -1,0 +1,94 @@
+#include "comparison/CoordinateReader.h"
+
+#include "comparison/ResultsTable.h"
+#include "platform/Cp1252.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::string_view kMarker = "$Tipo";
+
+inline bool isTrimmed(char c) { return static_cast<unsigned char>(c) < 33; }
+
+} // namespace
+
+CoordinateReader::CoordinateReader(const QString &path, const CoordinateLayout &layout)
+    : m_file(path), m_layout(layout)
+{
+    m_line.reserve(256);
+}
+
+void CoordinateReader::skipHeaderLines()
+{
+    for (int i = 0; i < m_layout.headerLines(); ++i)
+        m_file.readRawLine(m_line);
+    m_line.clear();
+}
+
+void CoordinateReader::readPointLine()
+{
+    m_file.readRawLine(m_line);
+    if (std::string_view(m_line).substr(0, kMarker.size()) == kMarker)
+        m_file.readRawLine(m_line);
+}
+
+std::string_view CoordinateReader::field(Field f) const
+{
+    const CoordinateLayout::Span s = m_layout.span(f);
+    const size_t first = size_t(s.first - 1);
+    if (first >= m_line.size())
+        return {};
+    std::string_view v = std::string_view(m_line).substr(first, size_t(s.length));
+    size_t b = 0, e = v.size();
+    while (b < e && isTrimmed(v[b]))
+        ++b;
+    while (e > b && isTrimmed(v[e - 1]))
+        --e;
+    return v.substr(b, e - b);
+}
+
+void CoordinateReader::appendFieldUtf8(Field f, std::string &out) const { cp1252::appendUtf8(out, field(f)); }
+
+int readReferencePoints(CoordinateReader &file, ResultsTable &table)
+{
+    using L = CoordinateLayout;
+    // Table columns 0 to 4 in order, by the field that fills each.
+    constexpr std::array<L::Field, 5> kColumns = {L::Name, L::X, L::Y, L::Z, L::Description};
+    std::string utf8;
+    std::array<size_t, 6> bounds{};
+    std::array<std::string_view, 5> cells;
+    int n = 0;
+    while (!file.atEnd()) {
+        file.readPointLine();
+        ++n;
+        utf8.clear();
+        for (size_t c = 0; c < kColumns.size(); ++c) {
+            file.appendFieldUtf8(kColumns[c], utf8);
+            bounds[c + 1] = utf8.size();
+        }
+        for (size_t c = 0; c < cells.size(); ++c)
+            cells[c] = std::string_view(utf8).substr(bounds[c], bounds[c + 1] - bounds[c]);
+        table.setCells(ResultsTable::ColPoint, n, cells);
+    }
+    return n;
+}
+
+int readReferenceFile(ResultsTable &table, const QString &path, int filterIndex)
+{
+    CoordinateReader file(path, CoordinateLayout::reference(filterIndex));
+    // Room for the rows up front, so a large file is not copied as the table
+    // grows: a point line has its coordinates, so it is hardly ever shorter
+    // than kShortestPointLine bytes; shorter lines just grow the table.
+    constexpr qint64 kShortestPointLine = 40;
+    table.reserveRows(int(std::min<qint64>(QFileInfo(path).size() / kShortestPointLine, 50'000'000)));
+    file.skipHeaderLines();
+    const int n = readReferencePoints(file, table);
+    // Every counted line is a point: the suite's files carry no closing line
+    // to leave out, and dropping the last one would lose a point silently.
+    table.setRowCount(n + 1);
+    file.close();
+    return n;
+}

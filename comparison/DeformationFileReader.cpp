@@ -1,0 +1,76 @@
+#include "comparison/DeformationFileReader.h"
+
+#include "comparison/DeformationFileWriter.h"
+#include "comparison/Grading.h"
+#include "comparison/ResultsTable.h"
+#include "platform/Cp1252.h"
+
+#include <QFileInfo>
+#include <array>
+#include <span>
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// A file guessing more rows than this grows the table as it goes.
+constexpr qint64 kMaxReservedRows = 8'000'000;
+
+// Removes the characters with a code below 33 (blanks and controls) at both ends.
+std::string_view trimControls(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
+        --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace
+
+DeformationFileReader::DeformationFileReader(const QString &path) : m_file(path), m_sizeHint(QFileInfo(path).size()) {}
+
+void DeformationFileReader::readHeader(DeformationFileHeader &header)
+{
+    m_file.skipLine();
+    for (QString DeformationFileHeader::*line : DeformationFileHeader::lines)
+        header.*line = QString::fromStdString(m_file.readLine());
+}
+
+void DeformationFileReader::readPoints(ResultsTable &table)
+{
+    constexpr size_t width = DeformationFileWriter::FieldWidth;
+    table.setRowCount(2);
+    // Room for the rows that a file of this size holds when it is what it
+    // should be, so a large file does not regrow the table again and again.
+    constexpr qint64 lineBytes = ResultsTable::ColCount * width + 2;
+    table.reserveRows(int(std::min<qint64>(m_sizeHint / lineBytes + 2, kMaxReservedRows)));
+    std::string line;
+    std::string cells; // the row's cells back to back, UTF-8
+    std::array<size_t, ResultsTable::ColCount + 1> at{};
+    std::array<std::string_view, ResultsTable::ColCount> views;
+    while (!m_file.eof()) {
+        m_file.readRawLine(line);
+        if (trimControls(line).empty())
+            continue;
+        const int r = table.rowCount() - 1;
+        const std::string_view bytes(line);
+        cells.clear();
+        for (int c = 0; c < ResultsTable::ColCount; ++c) {
+            const size_t from = size_t(c) * width;
+            if (from < bytes.size())
+                cp1252::appendUtf8(cells, trimControls(bytes.substr(from, width)));
+            at[size_t(c) + 1] = cells.size();
+        }
+        for (size_t c = 0; c < views.size(); ++c)
+            views[c] = std::string_view(cells).substr(at[c], at[c + 1] - at[c]);
+        table.setCells(0, r, std::span<const std::string_view>(views));
+        for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
+            table.setFontCellColor(c, r, table.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
+        table.setRowCount(table.rowCount() + 1);
+    }
+    if (table.rowCount() > 2)
+        table.setRowCount(table.rowCount() - 1);
+}

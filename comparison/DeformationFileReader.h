@@ -1,0 +1,37 @@
+#pragma once
+
+#include "comparison/DeformationFileHeader.h"
+#include "platform/TextFile.h"
+
+#include <QString>
+
+class ResultsTable;
+
+// Reads deformation files (".dff"). It validates nothing: any file gives its
+// lines 2 to 9 as the field texts and its later non-blank lines as rows cut
+// at the 15-character columns. Failures raise EInOutError.
+class DeformationFileReader final
+{
+public:
+    // Opens path; raises EInOutError ("File not found", ...) when it cannot.
+    explicit DeformationFileReader(const QString &path);
+
+    // Skips line 1 and reads lines 2 to 9 into the fields, each text exactly
+    // as read; lines past the end give empty texts. On a failure the fields
+    // read before it hold their new texts, the others are untouched.
+    void readHeader(DeformationFileHeader &header);
+
+    // Reads the point lines into table from row 1 on: blank lines (nothing
+    // left once the characters below 33 are removed at both ends) are skipped;
+    // each other line fills one row, every cell cut from its 15 characters and
+    // trimmed, and colours the three status cells ("OK" green, anything else
+    // red). k lines leave RowCount k + 1; none leave RowCount 2 and row 1 as
+    // it was. No cell is emptied beforehand.
+    void readPoints(ResultsTable &table);
+
+    void close() { m_file.close(); }
+
+private:
+    TextFileReader m_file;
+    qint64 m_sizeHint = 0; // bytes of the file when opened
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "comparison/TableMemory.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CoordinateReader;
+class ResultsTable;
+
+// Pairs survey points with the rows of the results table by point name
+// (column 0), compared exactly: same bytes, same case, same length. Every row
+// of that name receives the survey values, and a later survey line writes
+// over an earlier one. The names are indexed once, so a survey of n lines
+// against m rows costs O(n + m) rather than O(n * m).
+//
+// The index holds row numbers: the table's data rows must not be added,
+// removed or reordered, nor their names changed, while a pairing lives.
+class PointPairing final
+{
+public:
+    // Indexes the names of data rows 1 to RowCount - 1.
+    explicit PointPairing(ResultsTable &table);
+
+    // Pairs every point line of a survey file, in file order. Raises
+    // EInOutError on a read error, leaving the rows written so far.
+    void readSurvey(CoordinateReader &file);
+
+    // Deletes, in one pass, the data rows whose column 6 (survey Y) is empty
+    // once trimmed, keeping the others in order; when none has a survey Y the
+    // last data row stays, as row-by-row deletion would leave it. Returns the
+    // number of rows deleted.
+    static int deleteRowsWithoutSurveyY(ResultsTable &table);
+
+private:
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        std::int32_t row = 0; // first row of the name; 0: free slot
+    };
+
+    // A survey line waiting in a batch: its fields as UTF-8 in m_batchText.
+    struct Pending
+    {
+        std::uint32_t hash = 0;
+        std::int32_t row = 0; // likely first row of the name, to prefetch
+        std::array<std::uint32_t, 6> bounds{}; // key, X, Y, Z, description
+    };
+
+    // The slot holding key's rows, or nullptr.
+    const Slot *find(std::string_view key, std::uint32_t hash) const;
+    // Reads up to kBatch point lines into m_batch; returns how many.
+    size_t readBatch(CoordinateReader &file);
+    void pairBatch(size_t count);
+
+    ResultsTable &m_table;
+    // Open addressing, linear probing; twice as many slots as rows.
+    std::vector<Slot, tablememory::BlockAllocator<Slot>> m_slots;
+    // Next row of the same name, 0 at the end of the chain.
+    std::vector<std::int32_t, tablememory::BlockAllocator<std::int32_t>> m_next;
+    std::uint32_t m_mask = 0;
+    std::vector<Pending> m_batch;
+    std::string m_batchText;
+};
+
+// The survey reader's reading once its file is chosen: opens path, pairs
+// every point line read with the survey layout of the dialog entry
+// filterIndex (1 ".coo", 2 ".pol", 3 ".irr") with the table's data rows, and
+// closes it. Raises EInOutError when the file cannot be opened or read; a
+// failed read leaves the rows written so far.
+void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex);

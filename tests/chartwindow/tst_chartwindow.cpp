@@ -1,0 +1,433 @@
+// The chart window: opening from the main window, the initial scale, the
+// redraw events and their errors, the view buttons, the clipboard and texts.
+
+#include "app/TForm1.h"
+#include "chart/ChartDrawing.h"
+#include "chart/ImageControl.h"
+#include "chart/PlotState.h"
+#include "chart/Tvissec.h"
+#include "common/TestSupport.h"
+#include "comparison/Dictionary.h"
+#include "comparison/ResultsTable.h"
+#include "controls/SpinEdit.h"
+#include "platform/Conversions.h"
+#include "platform/gui/Application.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// Data rows of name, DX, DY, DZ (metres, as text).
+void fillRows(ResultsTable &t, const QList<QStringList> &rows)
+{
+    t.setRowCount(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        t.setCellText(ResultsTable::ColPoint, i + 1, rows[i].value(0));
+        t.setCellText(ResultsTable::ColDX, i + 1, rows[i].value(1));
+        t.setCellText(ResultsTable::ColDY, i + 1, rows[i].value(2));
+        t.setCellText(ResultsTable::ColDZ, i + 1, rows[i].value(3));
+    }
+}
+
+const QList<QStringList> kFourPoints{{"P1", "0.0102", "-0.0375", "0.0040"},
+                                     {"P2", "-0.0050", "0.0121", "-0.0080"},
+                                     {"P3", "0.0031", "0.0066", "0.0012"},
+                                     {"P4", "0.0007", "-0.0020", "0.0150"}};
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+QRgb px(const QImage &img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
+
+void loseFocus(QWidget *w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+}
+
+// Marks the plot state so that a test can tell whether a redraw happened.
+void markPlotState() { plotState().YMax = -12345; }
+bool redrawn() { return plotState().YMax != -12345; }
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestChartWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        // As the main window does: every locale change puts "." back.
+        connect(&Dictionary::instance(), &Dictionary::localeChange, this, [] { rtl::setDecimalSeparator('.'); });
+    }
+    void cleanup() { Dictionary::instance().reset(); }
+
+    void openingFromTheMainWindow();
+    void menuOpensWhileButtonDisabled();
+    void firstDrawBeforeShow();
+    void scaleChangesRedraw();
+    void viewButtonClicks();
+    void drawErrorsReportedPerEvent();
+    void paintErrorReportedOncePerOpening();
+    void repaintsSettle();
+    void copiesPictureToClipboard();
+    void spanishTexts();
+    void sampleComparisonWindowPng();
+};
+
+void TestChartWindow::openingFromTheMainWindow()
+{
+    TempSuiteFolder suite;
+    ErrorRecorder errors;
+    TForm1 form;
+    fillRows(form.table(), kFourPoints);
+    form.Button3()->setEnabled(true);
+
+    struct Seen
+    {
+        bool open = false, modal = false, maximized = false, xy = false, xyz = true, samePicture = false;
+        QString scale;
+        QSize picture;
+        double yMax = 0;
+    };
+    QList<Seen> seen;
+    // Each opening looks, changes the view and the scale, and leaves by "Sair".
+    auto lookAndLeave = [&] {
+        QTRY_VERIFY(vissec && vissec->isVisible());
+        Seen s;
+        s.open = true;
+        s.modal = vissec->isModal();
+        s.maximized = vissec->windowState() & Qt::WindowMaximized;
+        s.xy = vissec->bxy()->isChecked();
+        s.xyz = vissec->bxyz()->isChecked();
+        s.scale = vissec->se1()->text();
+        s.picture = vissec->picture().size();
+        s.samePicture = chartPicture() == &vissec->picture();
+        s.yMax = double(plotState().YMax);
+        seen.append(s);
+        vissec->bxyz()->click();
+        vissec->se1()->setValue(100);
+        child<QPushButton>(vissec, "Button3")->click();
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        QTimer::singleShot(0, this, lookAndLeave);
+        form.Button3()->click();
+        QVERIFY(!vissec);
+        QVERIFY(!chartPicture());
+    }
+    QCOMPARE(seen.size(), 2);
+    for (const Seen &s : seen) {
+        QVERIFY(s.modal && s.maximized && s.samePicture);
+        QVERIFY(s.xy);
+        QVERIFY(!s.xyz);
+        QCOMPARE(s.scale, QStringLiteral("40")); // 0.0375 m: 45 -> 4.5 -> 4 -> 40
+        QCOMPARE(s.yMax, 40.0);
+        QVERIFY(!s.picture.isEmpty());
+    }
+    QCOMPARE(errors.entries.size(), 0);
+}
+
+void TestChartWindow::menuOpensWhileButtonDisabled()
+{
+    TempSuiteFolder suite;
+    ErrorRecorder errors;
+    TForm1 form; // three empty data rows, chart button disabled
+    QVERIFY(!form.Button3()->isEnabled());
+    QString scale;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(vissec && vissec->isVisible());
+        scale = vissec->se1()->text();
+        vissec->close();
+    });
+    form.findChild<QAction *>(QStringLiteral("GerarGrfico1"))->trigger();
+    QVERIFY(!vissec);
+    QCOMPARE(scale, QStringLiteral("2"));
+    // The empty displacement cells stop the drawing at the show.
+    QVERIFY(!errors.entries.isEmpty());
+    QCOMPARE(errors.entries.first().className, QStringLiteral("EConvertError"));
+    QCOMPARE(errors.entries.first().message, QStringLiteral("'' is not a valid floating point value"));
+}
+
+void TestChartWindow::firstDrawBeforeShow()
+{
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    {
+        // The initial scale changes the text from 10: one draw, at the size
+        // of the whole panel, before the window shows.
+        Tvissec w(table);
+        QVERIFY(w.picture().isNull());
+        markPlotState();
+        w.InitVerticalScale();
+        QVERIFY(redrawn());
+        QCOMPARE(w.picture().size(), child<QWidget>(&w, "Panel1")->size());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect imageArea = w.Image()->geometry();
+        QCOMPARE(w.picture().size(), imageArea.size());
+        QCOMPARE(imageArea.top(), child<QWidget>(&w, "Panel2")->geometry().bottom() + 1);
+        QCOMPARE(plotState().ImageHeight, imageArea.height());
+    }
+    {
+        // A scale that stays 10 draws nothing before the show.
+        ResultsTable small;
+        fillRows(small, {{"A", "0.008", "0", "0"}, {"B", "0", "0", "0"}});
+        Tvissec w(small);
+        w.InitVerticalScale();
+        QCOMPARE(w.se1()->text(), QStringLiteral("10"));
+        QVERIFY(w.picture().isNull());
+    }
+}
+
+void TestChartWindow::scaleChangesRedraw()
+{
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    Tvissec w(table);
+    w.InitVerticalScale();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    SpinEdit *se1 = w.se1();
+
+    // Cleared text draws with the minimum.
+    markPlotState();
+    se1->clear();
+    QVERIFY(redrawn());
+    QCOMPARE(double(plotState().YMax), 2.0);
+
+    // 20000 draws as typed; leaving the control brings it to 10000 and draws again.
+    QTest::keyClicks(se1, QStringLiteral("20000"));
+    QCOMPARE(double(plotState().YMax), 20000.0);
+    markPlotState();
+    loseFocus(se1);
+    QCOMPARE(se1->text(), QStringLiteral("10000"));
+    QVERIFY(redrawn());
+    QCOMPARE(double(plotState().YMax), 10000.0);
+
+    // 0 and 1 draw nothing; a later redraw uses the value as read.
+    for (const QString &typed : {QStringLiteral("0"), QStringLiteral("1")}) {
+        se1->selectAll();
+        markPlotState();
+        QTest::keyClicks(se1, typed);
+        QCOMPARE(se1->text(), typed);
+        QVERIFY2(!redrawn(), qPrintable(typed));
+    }
+    w.bxy()->click();
+    QCOMPARE(double(plotState().YMax), 1.0);
+    se1->selectAll();
+    QTest::keyClicks(se1, QStringLiteral("0"));
+    w.bxy()->click();
+    QCOMPARE(double(plotState().YMax), 0.0);
+}
+
+void TestChartWindow::viewButtonClicks()
+{
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    Tvissec w(table);
+    w.InitVerticalScale();
+    QCOMPARE(w.se1()->text(), QStringLiteral("40"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(px(w.picture(), 100, 20), clRed);
+
+    // Clicking the only view down leaves both up: axes only.
+    w.bxy()->click();
+    QVERIFY(!w.bxy()->isChecked() && !w.bxyz()->isChecked());
+    QCOMPARE(px(w.picture(), 100, 20), clWhite);
+    QCOMPARE(px(w.picture(), 100, 35), clWhite);
+
+    // "X  Y  Z" alone shows all three, with "X Y" still up.
+    w.bxyz()->click();
+    QVERIFY(!w.bxy()->isChecked() && w.bxyz()->isChecked());
+    QCOMPARE(px(w.picture(), 100, 20), clRed);
+    QCOMPARE(px(w.picture(), 100, 50), clGreen);
+
+    // Both down.
+    w.bxy()->click();
+    QVERIFY(w.bxy()->isChecked() && w.bxyz()->isChecked());
+    QCOMPARE(px(w.picture(), 100, 50), clGreen);
+
+    // "X Y" alone again: no DZ.
+    w.bxyz()->click();
+    QCOMPARE(px(w.picture(), 100, 35), clBlue);
+    QCOMPARE(px(w.picture(), 100, 50), clWhite);
+}
+
+void TestChartWindow::drawErrorsReportedPerEvent()
+{
+    ErrorRecorder errors;
+    ResultsTable table;
+    fillRows(table, {{"A", "0.001", "0.002", "0"},
+                     {"B", "0.002", "0.003", "0"},
+                     {"C", "0.003", "", "0"},
+                     {"D", "0.004", "0.005", "0"},
+                     {"E", "0.005", "0.006", "0"}});
+    Tvissec w(table);
+    w.InitVerticalScale(); // the scale change drops the error
+    QCOMPARE(errors.entries.size(), 0);
+
+    w.show(); // reported once by the show; the paints stay quiet
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 3; ++i) {
+        w.repaint();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(errors.entries.size(), 1);
+    QCOMPARE(errors.messages().first(), QStringLiteral("'' is not a valid floating point value"));
+
+    // Each view click that draws the series reports, once per click.
+    w.bxyz()->click();
+    QCOMPARE(errors.entries.size(), 2);
+    w.bxy()->click();
+    QCOMPARE(errors.entries.size(), 3);
+    // With both views up no series is read: nothing to report.
+    w.bxyz()->click();
+    QCOMPARE(errors.entries.size(), 3);
+    w.bxy()->click();
+    QCOMPARE(errors.entries.size(), 4);
+
+    // The scale change drops it.
+    markPlotState();
+    w.se1()->setValue(30);
+    QVERIFY(redrawn());
+    QCOMPARE(errors.entries.size(), 4);
+
+    // The drawing stopped at the cell: the DY point of row 2 is there, none after.
+    const QImage &pic = w.picture();
+    int blueRight = 0;
+    for (int y = 60; y < pic.height(); ++y)
+        for (int x = PixelX(2) + 3; x < pic.width(); ++x)
+            blueRight += px(pic, x, y) == clBlue;
+    QCOMPARE(blueRight, 0);
+    QCOMPARE(px(pic, PixelX(2), PixelY(3)), clBlue);
+}
+
+void TestChartWindow::paintErrorReportedOncePerOpening()
+{
+    ErrorRecorder errors;
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    for (int opening = 0; opening < 2; ++opening) {
+        table.setCellText(ResultsTable::ColDX, 3, QStringLiteral("0.0031"));
+        Tvissec w(table);
+        w.InitVerticalScale();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(errors.entries.size(), opening);
+        // A cell that stops only the paints: reported once, after the paint.
+        table.setCellText(ResultsTable::ColDX, 3, QStringLiteral("********"));
+        for (int i = 0; i < 4; ++i) {
+            w.repaint();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(errors.entries.size(), opening + 1);
+        QCOMPARE(errors.messages().last(), QStringLiteral("'********' is not a valid floating point value"));
+    }
+}
+
+void TestChartWindow::repaintsSettle()
+{
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    Tvissec w(table);
+    w.InitVerticalScale();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(50);
+    PaintCounter counter;
+    w.installEventFilter(&counter);
+    QTest::qWait(300);
+    // A redraw in the paint must not make the window paint again.
+    QVERIFY2(counter.paints <= 1, qPrintable(QString::number(counter.paints)));
+}
+
+void TestChartWindow::copiesPictureToClipboard()
+{
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    Tvissec w(table);
+    w.InitVerticalScale();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.bxyz()->click();
+    const QImage before = w.picture();
+    child<QPushButton>(&w, "Button2")->click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), w.Image()->size());
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), before.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(px(copied, 100, 50), clGreen);
+    QCOMPARE(w.picture(), before); // nothing redrawn
+}
+
+void TestChartWindow::spanishTexts()
+{
+    Dictionary::instance().open();
+    Dictionary::instance().setLanguage(1);
+    ResultsTable table;
+    Tvissec w(table);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Gráfico de Deformación"));
+    QCOMPARE(child<QLabel>(&w, "Label1")->text(), QStringLiteral("Escala Vertical (mm)"));
+    QCOMPARE(w.bxy()->text(), QStringLiteral("X Y"));
+    QCOMPARE(w.bxyz()->text(), QStringLiteral("X  Y  Z"));
+    QCOMPARE(child<QPushButton>(&w, "Button1")->text(), QStringLiteral("Imprimir Gráfico"));
+    QCOMPARE(child<QPushButton>(&w, "Button2")->text(), QStringLiteral("Copiar para la área de transferencia"));
+    QCOMPARE(child<QPushButton>(&w, "Button3")->text(), QStringLiteral("Salir"));
+
+    Dictionary::instance().setLanguage(0);
+    Tvissec native(table);
+    QCOMPARE(native.windowTitle(), QStringLiteral("Gráfico de Deformação"));
+    QCOMPARE(child<QLabel>(&native, "Label1")->text(), QStringLiteral("Escala Vertical  (mm)"));
+    QCOMPARE(child<QPushButton>(&native, "Button2")->text(), QStringLiteral("Copiar para área de Transferência"));
+}
+
+void TestChartWindow::sampleComparisonWindowPng()
+{
+    ResultsTable table;
+    fillRows(table, {{"M1", "0.00412", "-0.00231", "0.00105"},  {"M2", "0.00835", "-0.00102", "-0.00310"},
+                     {"M3", "0.01210", "0.00345", "-0.00620"},  {"M4", "0.01580", "0.00790", "-0.00944"},
+                     {"M5", "0.01105", "0.01012", "-0.01203"},  {"M6", "0.00620", "0.00688", "-0.00951"},
+                     {"M7", "-0.00105", "0.00321", "-0.00402"}, {"M8", "-0.00733", "-0.00154", "0.00188"},
+                     {"M9", "-0.01247", "-0.00587", "0.00613"}, {"M10", "-0.00921", "-0.00912", "0.00874"}});
+    Tvissec w(table);
+    w.InitVerticalScale();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.se1()->text(), QStringLiteral("20"));
+    w.bxyz()->click();
+    QCoreApplication::processEvents();
+    const QString dir = testOutputDir();
+    QVERIFY(w.grab().save(dir + QStringLiteral("/chart_window.png")));
+    QVERIFY(w.picture().save(dir + QStringLiteral("/chart_window_picture.png")));
+    qInfo("chart window written to %s/chart_window.png", qPrintable(dir));
+}
+
+QTEST_MAIN(TestChartWindow)
+#include "tst_chartwindow.moc"

@@ -1,0 +1,708 @@
+#include "DeformationFileFuzz.h"
+
+#include "app/TForm1.h"
+#include "comparison/DeformationFileReader.h"
+#include "comparison/DeformationFileWriter.h"
+#include "comparison/Dictionary.h"
+#include "comparison/Grading.h"
+#include "comparison/KeptValues.h"
+#include "comparison/ResultsTable.h"
+#include "controls/TAlignEdit.h"
+#include "platform/Exceptions.h"
+#include "platform/gui/FileDialogSpec.h"
+#include "ui_TForm1.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(DeformationFileHeader)
+
+namespace {
+
+const QByteArray kCrLf("\r\n");
+
+QStringList row(std::initializer_list<const char *> cells)
+{
+    QStringList r;
+    for (const char *c : cells)
+        r << QString::fromUtf8(c);
+    while (r.size() < ResultsTable::ColCount)
+        r << QString();
+    return r;
+}
+
+void fill(ResultsTable &t, const Rows &rows)
+{
+    t.setRowCount(int(rows.size()) + 1);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            t.setCellText(c, r + 1, rows[r].value(c));
+}
+
+Rows rowsOf(const ResultsTable &t)
+{
+    Rows out;
+    for (int r = 1; r < t.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            cells << t.cellText(c, r);
+        out << cells;
+    }
+    return out;
+}
+
+// A cp1252 file of the given lines, each ended by CR LF.
+QByteArray dff(const QList<QByteArray> &lines)
+{
+    QByteArray out;
+    for (const QByteArray &l : lines)
+        out += l + kCrLf;
+    return out;
+}
+
+QByteArray pointLine(std::initializer_list<const char *> fields)
+{
+    QByteArray line;
+    for (const char *f : fields)
+        line += QByteArray(f).leftJustified(15, ' ', true);
+    return line;
+}
+
+const QList<QByteArray> kHeaderLines = {"Deforma\xe7\xe3o V1", "ref.coo", "lev.coo", "0.0250", "0.0250",
+                                        "0.0100", "Cliente", "Obra", "Trecho"};
+
+DeformationFileHeader sampleHeader()
+{
+    return {QStringLiteral("/obra/ref.coo"), QStringLiteral("/obra/lev.coo"), QStringLiteral("0.0250"),
+            QStringLiteral("0.0250"), QStringLiteral("0.0100"), QStringLiteral("Construtora Ação"),
+            QStringLiteral("Ponte"), QStringLiteral("Trecho 1")};
+}
+
+// Limits the size of every file this process writes, as a full disk would;
+// a write beyond it fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lim = m_old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestDeformationFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    // Writer and reader on their own.
+    void writesTheExactBytes();
+    void roundTrip_data();
+    void roundTrip();
+    void reading_data();
+    void reading();
+    void statusColours_data();
+    void statusColours();
+    void freshTableComesBackAsOneRow();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void saveThroughSymlinkKeepsTheLink();
+    void hostileInputs();
+
+    // The menu handlers.
+    void salvarComoAsksAndWrites();
+    void salvarComoCancelledWritesNothing();
+    void salvarWithoutNameAsksLikeSalvarComo();
+    void salvarWithNameWritesWithoutAsking();
+    void abrirLoadsTheWindow_data();
+    void abrirLoadsTheWindow();
+    void abrirMissingFileKeepsTheWindow();
+    void failedSaveIsReportedAndKeepsTheOldFile();
+    void readOnlyTargetIsRefused();
+    void longAndBinaryLinesLoadIntoTheWindow();
+
+private:
+    std::unique_ptr<TempSuiteFolder> m_folder;
+};
+
+void TestDeformationFile::init()
+{
+    m_folder = std::make_unique<TempSuiteFolder>();
+    kept().currentDeformationFile.clear();
+    Dictionary::instance().reset();
+}
+
+void TestDeformationFile::cleanup()
+{
+    Dictionary::instance().reset();
+    m_folder.reset();
+}
+
+void TestDeformationFile::writesTheExactBytes()
+{
+    // Made from the format's rules by hand: marker with E7 E3, CR LF on every
+    // line, cells cut, trimmed and starred cells blank, an empty row kept.
+    QFile golden(QStringLiteral(DEFORMATIONFILE_DATA "/small.dff"));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QByteArray expected = golden.readAll();
+
+    ResultsTable t;
+    fill(t, {row({"P-01", "1000.000", "2000.000", "100.000", "Pilar ç", "1000.010", "2000.020", "100.000",
+                  "Pilar ç", "-0.01000", "-0.02000", "0.00000", "OK", "OK", "OK"}),
+             row({}),
+             row({" P-02 ", "123456789012345678", "********", "*12", "Descrição longa demais", "", "", "", "", "",
+                  "", "", "REPROVADO", "ok", ""})});
+    const DeformationFileHeader h{QStringLiteral("C:\\tarvelo\\obra\\ref.coo"), QStringLiteral("C:\\tarvelo\\obra\\lev.coo"),
+                                  QStringLiteral("0.0250"), QStringLiteral("0.0250"), QStringLiteral("0.0100"),
+                                  QStringLiteral("Construtora Ação"), QStringLiteral("Ponte do Rio "),
+                                  QStringLiteral(" Trecho 1")};
+    const QString path = m_folder->file(QStringLiteral("small.dff"));
+    DeformationFileWriter::write(path, h, t);
+
+    const QByteArray got = m_folder->read(QStringLiteral("small.dff"));
+    QVERIFY(got.startsWith("Deforma\xe7\xe3o V1\r\n"));
+    QCOMPARE(got.count("\r\n"), 12);
+    QCOMPARE(got, expected);
+}
+
+void TestDeformationFile::roundTrip_data()
+{
+    QTest::addColumn<DeformationFileHeader>("header");
+    QTest::addColumn<Rows>("saved");
+    QTest::addColumn<Rows>("reopened");
+
+    const Rows plain = {row({"P-01", "1000.000", "2000.000", "100.000", "Pilar", "1000.010", "2000.020", "99.990",
+                             "Pilar", "-0.01000", "-0.02000", "0.01000", "OK", "OK", "REPROVADO"}),
+                        row({"P-02", "1010.000", "2010.000", "101.000", "Descrição longa", "1010.000", "2010.000",
+                             "101.000", "Ação ç ã é ü", "0.00000", "0.00000", "0.00000", "OK", "OK", "OK"})};
+    QTest::newRow("ordinary table") << sampleHeader() << plain << plain;
+
+    DeformationFileHeader odd{QStringLiteral("  /a b/ref.coo  "), QString(), QStringLiteral("********"),
+                              QStringLiteral(" 0.0250"), QStringLiteral("abc"), QString(QLatin1Char('x')).repeated(300),
+                              QStringLiteral("Obra * ç"), QStringLiteral("\tTrecho\t")};
+    QTest::newRow("field texts kept exactly") << odd << plain << plain;
+
+    QTest::newRow("cell cut to 15 characters")
+        << sampleHeader() << Rows{row({"P-0123456789012345", "1", "2", "3", "Descrição muito longa"})}
+        << Rows{row({"P-0123456789012", "1", "2", "3", "Descrição muito"})};
+    QTest::newRow("starred cells stored blank")
+        << sampleHeader() << Rows{row({"P-1", "********", "*1", "3", "a*b"})} << Rows{row({"P-1", "", "", "3", "a*b"})};
+    QTest::newRow("blanks at the ends dropped")
+        << sampleHeader() << Rows{row({"  P-1 ", "\t1.5", "2 ", "", " a b "})} << Rows{row({"P-1", "1.5", "2", "", "a b"})};
+    QTest::newRow("empty rows dropped, later rows move up")
+        << sampleHeader() << Rows{row({"P-1"}), row({}), row({"**", "*"}), row({"", "", "5"}), row({"P-4"})}
+        << Rows{row({"P-1"}), row({"", "", "5"}), row({"P-4"})};
+}
+
+void TestDeformationFile::roundTrip()
+{
+    QFETCH(DeformationFileHeader, header);
+    QFETCH(Rows, saved);
+    QFETCH(Rows, reopened);
+
+    ResultsTable t;
+    fill(t, saved);
+    for (int r = 1; r < t.rowCount(); ++r)
+        for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
+            t.setFontCellColor(c, r, t.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
+    const QString path = m_folder->file(QStringLiteral("trip.dff"));
+    DeformationFileWriter::write(path, header, t);
+
+    ResultsTable back;
+    DeformationFileHeader h;
+    DeformationFileReader reader(path);
+    reader.readHeader(h);
+    reader.readPoints(back);
+    QCOMPARE(h, header);
+    QCOMPARE(rowsOf(back), reopened);
+    for (int r = 1; r < back.rowCount(); ++r)
+        for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
+            QCOMPARE(back.fontCell(c, r).color, back.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
+}
+
+void TestDeformationFile::reading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<Rows>("rows");
+
+    const QStringList header = {"ref.coo", "lev.coo", "0.0250", "0.0250", "0.0100", "Cliente", "Obra", "Trecho"};
+    const Rows before = {row({"antes", "1", "2"})}; // row 1 as it was before opening
+    const QByteArray p1 = pointLine({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"});
+
+    QTest::newRow("empty file") << QByteArray() << QStringList(8, QString()) << before;
+    QTest::newRow("fewer than nine lines")
+        << dff({"Deforma\xe7\xe3o V1", "ref.coo", "lev.coo"})
+        << QStringList{"ref.coo", "lev.coo", "", "", "", "", "", ""} << before;
+    QTest::newRow("header only") << dff(kHeaderLines) << header << before;
+    QTest::newRow("blank and control-only lines skipped")
+        << dff(kHeaderLines + QList<QByteArray>{"", QByteArray(225, ' '), p1, " \t\x01\x1f ", QByteArray(3, '\0'), p1, ""})
+        << header << Rows{row({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"}),
+                          row({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"})};
+    QTest::newRow("short line gives empty cells")
+        << dff(kHeaderLines + QList<QByteArray>{"P-7            12.5"}) << header << Rows{row({"P-7", "12.5"})};
+    QTest::newRow("blank name with other text")
+        << dff(kHeaderLines + QList<QByteArray>{QByteArray(30, ' ') + "9.0"}) << header << Rows{row({"", "", "9.0"})};
+    QTest::newRow("characters past 225 ignored")
+        << dff(kHeaderLines + QList<QByteArray>{QByteArray(224, ' ') + "ABCDEF"}) << header
+        << Rows{row({"", "", "", "", "", "", "", "", "", "", "", "", "", "", "A"})};
+    QTest::newRow("coordinate file read like any other")
+        << dff({"P1      1000.000  2000.000  100.000 MARCO", "P2      1001.000  2001.000  101.000", "3", "4", "5",
+                "6", "7", "8", "9", "P10     1009.000  2009.000  109.000 PILAR"})
+        << QStringList{"P2      1001.000  2001.000  101.000", "3", "4", "5", "6", "7", "8", "9"}
+        << Rows{row({"P10     1009.00", "0  2009.000  10", "9.000 PILAR"})};
+    QTest::newRow("line ends: lone LF is text, CR alone ends, byte 26 ends the file")
+        << QByteArray("M\rA\nB\r\nC\r3\r4\r5\r6\r7\r8\rP-1\nX\r\nP-2\r\x1aP-3\r\n")
+        << QStringList{"A\nB", "C", "3", "4", "5", "6", "7", "8"} << Rows{row({"P-1\nX"}), row({"P-2"})};
+    QTest::newRow("cp1252 letters become text")
+        << dff(kHeaderLines.mid(0, 6) + QList<QByteArray>{"Jo\xe3o & Cia", "Obra", "Trecho", "Pra\xe7\x61 \x80"}) << QStringList{"ref.coo", "lev.coo", "0.0250", "0.0250", "0.0100", "João & Cia", "Obra", "Trecho"}
+        << Rows{row({"Praça €"})};
+}
+
+void TestDeformationFile::reading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, fields);
+    QFETCH(Rows, rows);
+
+    ResultsTable t;
+    fill(t, {row({"antes", "1", "2"}), row({"segunda"}), row({"terceira"})});
+    DeformationFileHeader h{"a", "b", "c", "d", "e", "f", "g", "h"};
+    DeformationFileReader reader(m_folder->write(QStringLiteral("in.dff"), bytes));
+    reader.readHeader(h);
+    reader.readPoints(t);
+
+    QStringList got;
+    for (QString DeformationFileHeader::*line : DeformationFileHeader::lines)
+        got << h.*line;
+    QCOMPARE(got, fields);
+    QCOMPARE(rowsOf(t), rows);
+}
+
+void TestDeformationFile::statusColours_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<quint32>("colour");
+    QTest::newRow("OK") << QByteArray("OK") << quint32(kStatusGreen);
+    QTest::newRow("OK with blanks") << QByteArray("   OK") << quint32(kStatusGreen);
+    QTest::newRow("ok") << QByteArray("ok") << quint32(kStatusRed);
+    QTest::newRow("REPROVADO") << QByteArray("REPROVADO") << quint32(kStatusRed);
+    QTest::newRow("empty") << QByteArray() << quint32(kStatusRed);
+    QTest::newRow("OKAY") << QByteArray("OKAY") << quint32(kStatusRed);
+}
+
+void TestDeformationFile::statusColours()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(quint32, colour);
+    // The status in each of the three status columns of its own line.
+    QList<QByteArray> lines = kHeaderLines;
+    for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
+        lines << "P" + QByteArray(15 * c - 1, ' ') + status.leftJustified(15, ' ');
+    ResultsTable t;
+    t.setFontCellColor(ResultsTable::ColSitX, 1, 0xFF123456);
+    DeformationFileHeader h;
+    DeformationFileReader reader(m_folder->write(QStringLiteral("st.dff"), dff(lines)));
+    reader.readHeader(h);
+    reader.readPoints(t);
+    QCOMPARE(t.rowCount(), 4);
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c) {
+            QVERIFY(t.fontCell(c, r).own);
+            QCOMPARE(t.fontCell(c, r).color, c == ResultsTable::ColSitX + r - 1 ? colour : quint32(kStatusRed));
+        }
+    }
+}
+
+void TestDeformationFile::freshTableComesBackAsOneRow()
+{
+    const QString path = m_folder->file(QStringLiteral("fresh.dff"));
+    DeformationFileWriter::write(path, DeformationFileHeader{}, ResultsTable{});
+    QCOMPARE(m_folder->read(QStringLiteral("fresh.dff")),
+             dff({"Deforma\xe7\xe3o V1", "", "", "", "", "", "", "", "", QByteArray(225, ' '), QByteArray(225, ' '),
+                  QByteArray(225, ' ')}));
+
+    ResultsTable t;
+    fill(t, {row({"P-9", "1"}), row({"P-10"})});
+    t.setFontCellColor(ResultsTable::ColSitX, 1, kStatusGreen);
+    DeformationFileHeader h;
+    DeformationFileReader reader(path);
+    reader.readHeader(h);
+    reader.readPoints(t);
+    QCOMPARE(t.rowCount(), 2);
+    QCOMPARE(rowsOf(t), Rows{row({"P-9", "1"})});
+    QCOMPARE(t.fontCell(ResultsTable::ColSitX, 1).color, quint32(kStatusGreen));
+}
+
+void TestDeformationFile::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message");
+    // Fails inside the point lines, after whole buffers reached the disk,
+    // and fails at the last flush before the file would be complete.
+    QTest::newRow("disk full mid-write") << 5000 << QStringLiteral("Disk full");
+    QTest::newRow("disk full at the last flush") << 250 << QStringLiteral("Disk full");
+}
+
+void TestDeformationFile::failedWriteKeepsTheOldFile()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    const QByteArray old = dff(kHeaderLines + QList<QByteArray>{pointLine({"OLD"})});
+    const QString path = m_folder->write(QStringLiteral("work.dff"), old);
+
+    ResultsTable t;
+    t.setRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r)
+        t.setCell(0, r, "P-" + std::to_string(r));
+    try {
+        FileSizeLimit limit(rlim_t(rows) * 227 - 100);
+        DeformationFileWriter::write(path, sampleHeader(), t);
+        QFAIL("the write did not fail");
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(m_folder->read(QStringLiteral("work.dff")), old);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("work.dff")});
+}
+
+void TestDeformationFile::saveThroughSymlinkKeepsTheLink()
+{
+    QDir(m_folder->path()).mkdir(QStringLiteral("real"));
+    const QString target = m_folder->write(QStringLiteral("real/work.dff"), "old\r\n");
+    const QString link = m_folder->file(QStringLiteral("link.dff"));
+    QVERIFY(QFile::link(target, link));
+    DeformationFileWriter::write(link, sampleHeader(), ResultsTable{});
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(m_folder->read(QStringLiteral("real/work.dff")).startsWith("Deforma\xe7\xe3o V1\r\n/obra/ref.coo\r\n"));
+    QCOMPARE(QDir(m_folder->file(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"work.dff"});
+}
+
+void TestDeformationFile::hostileInputs()
+{
+    // Every input opens without an error, a crash or a hang, and gives what
+    // the format's rules say (checked by the fuzzing step itself).
+    QList<QByteArray> inputs = {
+        QByteArray(),
+        QByteArray(100000, 'x'),
+        dff(kHeaderLines + QList<QByteArray>{QByteArray(100000, 'A'), QByteArray(100000, ' ') + "Z"}),
+        dff({QByteArray(100000, 'h'), QByteArray(100000, '\0')}) + QByteArray(100000, '\n'),
+        QByteArray(5000, '\r'),
+        QByteArray(5000, '\x1a'),
+        kCrLf.repeated(9) + QByteArray("*\0*\0OK\r\n", 8),
+        dff(kHeaderLines + QList<QByteArray>{pointLine({"P\0", "*", "OK", "\x81\x8d\x8f\x90\x9d"})}),
+    };
+    QByteArray binary(70000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) & 0xFF);
+    inputs << binary;
+
+    QRandomGenerator rng(20240611);
+    static const char alphabet[] = {' ', ' ', ' ', '\r', '\n', '\x1a', '\0', '\t', '*', 'O', 'K', 'a', '1', '.', '\xe7', '\x81'};
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray b(int(rng.bounded(i < 1900 ? 1200 : 20000)), '\0');
+        const bool anyByte = rng.bounded(4) == 0;
+        for (char &c : b)
+            c = anyByte ? char(rng.bounded(256)) : alphabet[rng.bounded(int(sizeof alphabet))];
+        inputs << b;
+    }
+    // Thousands of saves: in memory where the system offers it, so that the
+    // flush of each save does not wait for the disk.
+    const QTemporaryDir memoryDir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tarvelo-XXXXXX")
+                                                                           : m_folder->file(QStringLiteral("XXXXXX")));
+    QVERIFY(memoryDir.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", memoryDir.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp); });
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QByteArray &in = inputs.at(i);
+        const QString failure = fuzzDeformationFileReader(reinterpret_cast<const std::uint8_t *>(in.constData()), size_t(in.size()));
+        if (!failure.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("input %1 (%2 bytes): %3").arg(i).arg(in.size()).arg(failure)));
+    }
+}
+
+// ---- the menu handlers ----------------------------------------------------
+
+void TestDeformationFile::salvarComoAsksAndWrites()
+{
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    w.setWindowTitle(QStringLiteral("before"));
+    w.Edit6()->setText(QStringLiteral("Cliente X"));
+    w.table().setCellText(0, 1, QStringLiteral("P-1"));
+    const QString path = m_folder->file(QStringLiteral("novo.dff"));
+    dialogs.fileAnswers.push_back({true, path});
+
+    w.ui()->SalvarComo1->trigger();
+
+    QVERIFY(errors.entries.isEmpty());
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    const dialogs::FileRequest &r = dialogs.fileRequests.first();
+    QCOMPARE(r.title, QStringLiteral("Salvar Como"));
+    QCOMPARE(r.filter, QStringLiteral("Arquivos de Deformação (*.dff)|*.dff"));
+    QCOMPARE(r.defaultExt, QStringLiteral("dff"));
+    QVERIFY(r.overwritePrompt);
+    QCOMPARE(kept().currentDeformationFile, path);
+    QCOMPARE(w.windowTitle(), QStringLiteral("before"));
+    const QByteArray bytes = m_folder->read(QStringLiteral("novo.dff"));
+    QVERIFY(bytes.startsWith("Deforma\xe7\xe3o V1\r\n\r\n\r\n0.0250\r\n0.0250\r\n0.0250\r\nCliente X\r\n\r\n\r\nP-1  "));
+    QCOMPARE(bytes.size(), 15 + 2 + 2 + 3 * 8 + 11 + 2 + 2 + 3 * 227);
+
+    // In Spanish the dialog's title is the dictionary's.
+    Dictionary::instance().setLanguage(1);
+    dialogs.fileAnswers.push_back({true, path});
+    w.ui()->SalvarComo1->trigger();
+    QCOMPARE(dialogs.fileRequests.last().title, QStringLiteral("Salvar Como:"));
+    QCOMPARE(dialogs.fileRequests.last().filter, QStringLiteral("Archivos de Deformación(*.dff)|*.dff"));
+}
+
+void TestDeformationFile::salvarComoCancelledWritesNothing()
+{
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    kept().currentDeformationFile = QStringLiteral("/kept/name.dff");
+    dialogs.fileAnswers.push_back({false, {}});
+    w.ui()->SalvarComo1->trigger();
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    QCOMPARE(kept().currentDeformationFile, QStringLiteral("/kept/name.dff"));
+    QVERIFY(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(errors.entries.isEmpty());
+}
+
+void TestDeformationFile::salvarWithoutNameAsksLikeSalvarComo()
+{
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    const QString path = m_folder->file(QStringLiteral("primeiro.dff"));
+    dialogs.fileAnswers.push_back({false, {}});
+    w.ui()->Salvar1->trigger();
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    QCOMPARE(dialogs.fileRequests.last().title, QStringLiteral("Salvar Como"));
+    QVERIFY(kept().currentDeformationFile.isEmpty());
+    QVERIFY(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    dialogs.fileAnswers.push_back({true, path});
+    w.ui()->Salvar1->trigger();
+    QCOMPARE(dialogs.fileRequests.size(), 2);
+    QCOMPARE(kept().currentDeformationFile, path);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(errors.entries.isEmpty());
+}
+
+void TestDeformationFile::salvarWithNameWritesWithoutAsking()
+{
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    const QString path = m_folder->write(QStringLiteral("atual.dff"), "old");
+    kept().currentDeformationFile = path;
+    w.Edit8()->setText(QStringLiteral("Trecho 9"));
+    w.ui()->Salvar1->trigger();
+    QCOMPARE(dialogs.fileRequests.size(), 0);
+    QVERIFY(m_folder->read(QStringLiteral("atual.dff")).contains("\r\nTrecho 9\r\n"));
+    QVERIFY(errors.entries.isEmpty());
+}
+
+void TestDeformationFile::abrirLoadsTheWindow_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("surveyLine");
+    QTest::addColumn<bool>("chartBefore");
+    QTest::addColumn<bool>("chartAfter");
+    QTest::addColumn<QString>("caption");
+
+    const QString pt = QStringLiteral("Controle de Deformação Versão 1.0.0 - [%1]");
+    QTest::newRow("survey path enables the chart") << 0 << QByteArray("lev.coo") << false << true << pt;
+    QTest::newRow("blank survey path leaves it disabled") << 0 << QByteArray(" \t ") << false << false << pt;
+    QTest::newRow("blank survey path leaves it enabled") << 0 << QByteArray() << true << true << pt;
+    QTest::newRow("Spanish caption") << 1 << QByteArray("lev.coo") << false << true
+                                     << QStringLiteral("Control de Defromación Versión 1.0.0 -[%1]");
+}
+
+void TestDeformationFile::abrirLoadsTheWindow()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, surveyLine);
+    QFETCH(bool, chartBefore);
+    QFETCH(bool, chartAfter);
+    QFETCH(QString, caption);
+
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    Dictionary::instance().setLanguage(language);
+    w.Button3()->setEnabled(chartBefore);
+    QList<QByteArray> lines = {"qualquer coisa", "ref.coo", surveyLine, "0.0300", "0.0400", "abc", "Cliente",
+                               "Obra", "Trecho"};
+    lines << pointLine({"P-1", "1", "2", "3", "Marco", "1", "2", "3", "Marco", "0.00000", "0.00000", "0.00000",
+                        "OK", "REPROVADO", "OK"})
+          << pointLine({"P-2", "4", "5", "6"});
+    const QString path = m_folder->write(QStringLiteral("obra.dff"), dff(lines));
+    dialogs.fileAnswers.push_back({true, path});
+
+    w.ui()->Abrir2->trigger();
+
+    QVERIFY(errors.entries.isEmpty());
+    const dialogs::FileRequest &r = dialogs.fileRequests.first();
+    QCOMPARE(r.defaultExt, QStringLiteral("dff"));
+    QVERIFY(!r.fileMustExist);
+    QVERIFY(r.title.isEmpty());
+    QCOMPARE(kept().currentDeformationFile, path);
+    QCOMPARE(w.Edit1()->text(), QStringLiteral("ref.coo"));
+    QCOMPARE(w.Edit2()->text(), QString::fromLatin1(surveyLine));
+    QCOMPARE(w.edit3()->text(), QStringLiteral("0.0300"));
+    QCOMPARE(w.edit4()->text(), QStringLiteral("0.0400"));
+    QCOMPARE(w.edit5()->text(), QStringLiteral("abc"));
+    QCOMPARE(w.Edit6()->text(), QStringLiteral("Cliente"));
+    QCOMPARE(w.Edit7()->text(), QStringLiteral("Obra"));
+    QCOMPARE(w.Edit8()->text(), QStringLiteral("Trecho"));
+    QCOMPARE(w.table().rowCount(), 3);
+    QCOMPARE(w.table().cellText(ResultsTable::ColDesc1, 1), QStringLiteral("Marco"));
+    QCOMPARE(w.table().cellText(ResultsTable::ColZ0, 2), QStringLiteral("6"));
+    QCOMPARE(w.table().fontCell(ResultsTable::ColSitX, 1).color, quint32(kStatusGreen));
+    QCOMPARE(w.table().fontCell(ResultsTable::ColSitY, 1).color, quint32(kStatusRed));
+    QCOMPARE(w.table().fontCell(ResultsTable::ColSitZ, 2).color, quint32(kStatusRed));
+    QCOMPARE(w.Button3()->isEnabled(), chartAfter);
+    QCOMPARE(w.windowTitle(), caption.arg(path));
+
+    // The grid shows what was read.
+    w.resize(1500, 400);
+    w.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(w.sg1()->model()->rowCount(), 2);
+    w.grab().save(testOutputDir() + QStringLiteral("/deformationfile-abrir-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+}
+
+void TestDeformationFile::abrirMissingFileKeepsTheWindow()
+{
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    w.setWindowTitle(QStringLiteral("Controle de Deformação Versão 4.0.4.20"));
+    w.Edit1()->setText(QStringLiteral("ref.coo"));
+    w.edit3()->setText(QStringLiteral("0.0500"));
+    fill(w.table(), {row({"P-1", "1"}), row({"P-2", "2"})});
+    const QString missing = m_folder->file(QStringLiteral("nao-existe.dff"));
+    dialogs.fileAnswers.push_back({true, missing});
+
+    w.ui()->Abrir2->trigger();
+
+    QCOMPARE(kept().currentDeformationFile, missing);
+    QCOMPARE(errors.entries.size(), 1);
+    QCOMPARE(errors.entries.first().className, QStringLiteral("EInOutError"));
+    QCOMPARE(errors.entries.first().message, QStringLiteral("File not found"));
+    QCOMPARE(w.Edit1()->text(), QStringLiteral("ref.coo"));
+    QCOMPARE(w.edit3()->text(), QStringLiteral("0.0500"));
+    QCOMPARE(rowsOf(w.table()), (Rows{row({"P-1", "1"}), row({"P-2", "2"})}));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Controle de Deformação Versão 4.0.4.20"));
+
+    // Cancelling changes nothing, not even the name.
+    dialogs.fileAnswers.push_back({false, {}});
+    w.ui()->Abrir2->trigger();
+    QCOMPARE(kept().currentDeformationFile, missing);
+    QCOMPARE(errors.entries.size(), 1);
+}
+
+void TestDeformationFile::failedSaveIsReportedAndKeepsTheOldFile()
+{
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    const QByteArray old = dff(kHeaderLines + QList<QByteArray>{pointLine({"OLD"})});
+    const QString path = m_folder->write(QStringLiteral("obra.dff"), old);
+    ResultsTable &t = w.table();
+    t.setRowCount(3001);
+    for (int r = 1; r <= 3000; ++r)
+        t.setCell(0, r, "P-" + std::to_string(r));
+    dialogs.fileAnswers.push_back({true, path});
+    {
+        FileSizeLimit limit(300000);
+        w.ui()->SalvarComo1->trigger();
+    }
+    QCOMPARE(errors.entries.size(), 1);
+    QCOMPARE(errors.entries.first().className, QStringLiteral("EInOutError"));
+    QCOMPARE(errors.entries.first().message, QStringLiteral("Disk full"));
+    QCOMPARE(kept().currentDeformationFile, path);
+    QCOMPARE(m_folder->read(QStringLiteral("obra.dff")), old);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("obra.dff")});
+
+    // With room again the same name saves.
+    w.ui()->Salvar1->trigger();
+    QCOMPARE(errors.entries.size(), 1);
+    QCOMPARE(m_folder->read(QStringLiteral("obra.dff")).count("\r\n"), 9 + 3000);
+}
+
+void TestDeformationFile::readOnlyTargetIsRefused()
+{
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    const QString path = m_folder->write(QStringLiteral("ro.dff"), "read only\r\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    kept().currentDeformationFile = path;
+    w.ui()->Salvar1->trigger();
+    QCOMPARE(errors.messages(), QStringList{QStringLiteral("File access denied")});
+    QCOMPARE(m_folder->read(QStringLiteral("ro.dff")), QByteArray("read only\r\n"));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ro.dff")});
+}
+
+void TestDeformationFile::longAndBinaryLinesLoadIntoTheWindow()
+{
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 w;
+    const QByteArray longLine(100000, 'L');
+    QByteArray binary(3000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 31 + 7) & 0xFF);
+    const QString path = m_folder->write(
+        QStringLiteral("hostil.dff"),
+        dff({"x", longLine, QByteArray("a\0b", 3), "0.0250", "0.0250", "0.0250", "c", "o", "t", longLine}) + binary);
+    dialogs.fileAnswers.push_back({true, path});
+    w.ui()->Abrir2->trigger();
+    QVERIFY(errors.entries.isEmpty());
+    QCOMPARE(w.Edit1()->text().size(), 100000);
+    QCOMPARE(w.table().cellText(0, 1), QStringLiteral("LLLLLLLLLLLLLLL"));
+    QVERIFY(w.table().rowCount() >= 2);
+    QVERIFY(w.Button3()->isEnabled());
+
+    // And the loaded window saves back its field texts whole.
+    w.ui()->Salvar1->trigger();
+    QVERIFY(errors.entries.isEmpty());
+    QVERIFY(m_folder->read(QStringLiteral("hostil.dff")).contains("\r\n" + longLine + "\r\n"));
+}
+
+QTEST_MAIN(TestDeformationFile)
+#include "tst_deformationfile.moc"

@@ -1,0 +1,589 @@
+// The help hook, the application's help requests, the compiled help file
+// reader and the help viewer.
+
+#include "app/ProgramMain.h"
+#include "app/TForm1.h"
+#include "common/TestSupport.h"
+#include "controls/TAlignEdit.h"
+#include "controls/TdmHTMLHelp.h"
+#include "dialogs/TaLog.h"
+#include "platform/help/ApplicationHelp.h"
+#include "platform/help/ChmFile.h"
+#include "platform/help/HelpBrowser.h"
+#include "platform/help/HelpViewer.h"
+#include "platform/help/HelpWindow.h"
+#include "platform/help/HtmlHelp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace apphelp;
+using namespace htmlhelp;
+
+namespace {
+
+const QString kSuiteHelp = QStringLiteral("c:\\tarvelo\\tarvelo.chm");
+
+QString sampleHelpFile() { return QStringLiteral(TARVELO_SAMPLE_HELP); }
+
+// Stands in for the help function and keeps every call.
+class RecordingHelp final : public Provider
+{
+public:
+    struct Call
+    {
+        QWidget *caller;
+        QString fileName;
+        unsigned command;
+        quintptr data;
+    };
+    RecordingHelp() { setProvider(this); }
+    ~RecordingHelp() override { setProvider(nullptr); }
+    QWidget *htmlHelp(QWidget *caller, const QString &fileName, unsigned command, quintptr data) override
+    {
+        calls.append({caller, fileName, command, data});
+        return nullptr;
+    }
+    QList<Call> calls;
+};
+
+// What one run of the whole program saw of the hook; filled by main() before
+// the tests run, since the program owns the one application object then.
+struct ProgramRun
+{
+    bool installedWithTheApplicationObject = true;
+    bool installedDuringTheLoop = false;
+    bool mainWindowActive = false;
+    QList<RecordingHelp::Call> f1Calls;
+    bool removedAfterTheLoop = false;
+    bool helpWindowShown = false;
+    bool loopEndedWithTheMainWindow = true;
+    QPointer<QWidget> helpWindow;
+    int exitCode = -1;
+} g_run;
+
+QWidget *htmlHelpOf(const QString &file, unsigned command, quintptr data)
+{
+    return HtmlHelp(nullptr, file, command, data);
+}
+
+// Clicks the link whose text is text in a help window's topic pane.
+void clickLink(HelpBrowser *browser, const QString &text)
+{
+    QTextCursor found = browser->document()->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    QTextCursor inside(browser->document());
+    inside.setPosition(found.selectionStart() + 1);
+    browser->ensureCursorVisible();
+    browser->setTextCursor(inside);
+    browser->ensureCursorVisible();
+    const QPoint at = browser->cursorRect(inside).center() + QPoint(2, 0);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+class TestHelp final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+
+    void commandTable_data();
+    void commandTable();
+    void helpFileName_data();
+    void helpFileName();
+    void requestsWithoutHook();
+
+    void f1InTheMainWindow();
+    void hookAroundTheMessageLoop();
+
+    void sitemap();
+    void sampleFile();
+    void notAHelpFile();
+
+    void viewerAtContext();
+    void viewerShowsNothing_data();
+    void viewerShowsNothing();
+    void viewerFollowsLinks();
+    void viewerContentsAndIndex();
+    void viewerCloseAll();
+};
+
+void TestHelp::cleanup()
+{
+    HelpViewer::instance().closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TdmHTMLHelp::remove();
+    setHelpFile(QString());
+}
+
+void TestHelp::commandTable_data()
+{
+    static const char keyword[] = "toler\xE2ncia";
+    const qintptr keywordAddress = qintptr(keyword);
+    QTest::addColumn<int>("command");
+    QTest::addColumn<qintptr>("data");
+    QTest::addColumn<uint>("htmlCommand");
+    QTest::addColumn<quintptr>("htmlData");
+
+    QTest::newRow("HELP_CONTEXT") << int(HELP_CONTEXT) << qintptr(110) << uint(HH_HELP_CONTEXT) << quintptr(110);
+    QTest::newRow("HELP_QUIT drops its data") << int(HELP_QUIT) << qintptr(55) << uint(HH_CLOSE_ALL) << quintptr(0);
+    QTest::newRow("HELP_INDEX drops its data") << int(HELP_INDEX) << qintptr(9) << uint(HH_DISPLAY_TOC) << quintptr(0);
+    QTest::newRow("HELP_CONTEXTPOPUP") << int(HELP_CONTEXTPOPUP) << qintptr(120) << uint(HH_HELP_CONTEXT) << quintptr(120);
+    QTest::newRow("HELP_FINDER passes its data") << int(HELP_FINDER) << keywordAddress << uint(HH_DISPLAY_TOPIC)
+                                                 << quintptr(keywordAddress);
+    QTest::newRow("HELP_FINDER 0") << int(HELP_FINDER) << qintptr(0) << uint(HH_DISPLAY_TOPIC) << quintptr(0);
+    QTest::newRow("HELP_KEY passes the keyword address")
+        << int(HELP_KEY) << keywordAddress << uint(HH_DISPLAY_INDEX) << quintptr(keywordAddress);
+    QTest::newRow("HELP_SETPOPUP_POS") << int(HELP_SETPOPUP_POS) << qintptr(0x00640032) << uint(HH_DISPLAY_TOPIC)
+                                       << quintptr(0);
+    QTest::newRow("HELP_MULTIKEY") << int(HELP_MULTIKEY) << keywordAddress << uint(HH_DISPLAY_TOPIC) << quintptr(0);
+    QTest::newRow("command 0") << 0 << qintptr(110) << uint(HH_DISPLAY_TOPIC) << quintptr(0);
+    QTest::newRow("command 0xFFFF") << 0xFFFF << qintptr(110) << uint(HH_DISPLAY_TOPIC) << quintptr(0);
+}
+
+void TestHelp::commandTable()
+{
+    QFETCH(int, command);
+    QFETCH(qintptr, data);
+    QFETCH(uint, htmlCommand);
+    QFETCH(quintptr, htmlData);
+    RecordingHelp help;
+    TdmHTMLHelp hook;
+    bool callHelp = true;
+    QVERIFY(hook.HandleHelp(quint16(command), data, callHelp));
+    QVERIFY(!callHelp);
+    QCOMPARE(help.calls.size(), 1);
+    QCOMPARE(help.calls[0].caller, nullptr);
+    QCOMPARE(help.calls[0].fileName, kSuiteHelp);
+    QCOMPARE(help.calls[0].command, htmlCommand);
+    QCOMPARE(help.calls[0].data, htmlData);
+}
+
+void TestHelp::helpFileName_data()
+{
+    QTest::addColumn<QString>("helpFile");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("none: the suite's file") << QString() << kSuiteHelp;
+    QTest::newRow(".hlp renamed") << QStringLiteral("d:\\manual\\guide.hlp") << QStringLiteral("d:\\manual\\guide.chm");
+    QTest::newRow(".HLP kept") << QStringLiteral("d:\\manual\\guide.HLP") << QStringLiteral("d:\\manual\\guide.HLP");
+    QTest::newRow(".Hlp kept") << QStringLiteral("guide.Hlp") << QStringLiteral("guide.Hlp");
+    QTest::newRow("exactly hlp") << QStringLiteral("hlp") << QStringLiteral("chm");
+    QTest::newRow("hlp without a point") << QStringLiteral("d:\\ajudahlp") << QStringLiteral("d:\\ajudachm");
+    QTest::newRow("shorter than three") << QStringLiteral("lp") << QStringLiteral("lp");
+    QTest::newRow("hlp not at the end") << QStringLiteral("d:\\hlp\\guide.hlp.txt") << QStringLiteral("d:\\hlp\\guide.hlp.txt");
+    QTest::newRow(".chm kept") << QStringLiteral("d:\\manual\\guide.chm") << QStringLiteral("d:\\manual\\guide.chm");
+}
+
+void TestHelp::helpFileName()
+{
+    QFETCH(QString, helpFile);
+    QFETCH(QString, opened);
+    RecordingHelp help;
+    TdmHTMLHelp::install();
+    setHelpFile(helpFile);
+    QVERIFY(helpContext(7));
+    QVERIFY(helpCommand(HELP_QUIT, 0));
+    QCOMPARE(help.calls.size(), 2);
+    QCOMPARE(help.calls[0].fileName, opened);
+    QCOMPARE(help.calls[0].command, uint(HH_HELP_CONTEXT));
+    QCOMPARE(help.calls[0].data, quintptr(7));
+    // Closing names the file like every other command.
+    QCOMPARE(help.calls[1].fileName, opened);
+    QCOMPARE(help.calls[1].command, uint(HH_CLOSE_ALL));
+}
+
+void TestHelp::requestsWithoutHook()
+{
+    RecordingHelp help;
+    QVERIFY(!onHelp());
+    QVERIFY(!helpContext(110));
+    TdmHTMLHelp::install();
+    QVERIFY(onHelp());
+    QVERIFY(dmHTMLHelp);
+    TdmHTMLHelp::remove();
+    QVERIFY(!onHelp());
+    QCOMPARE(dmHTMLHelp, nullptr);
+    QVERIFY(!helpContext(110));
+    QVERIFY(help.calls.isEmpty());
+}
+
+void TestHelp::f1InTheMainWindow()
+{
+    TempSuiteFolder folder;
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TdmHTMLHelp::install();
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+
+    {
+        RecordingHelp help;
+        QTest::keyClick(form.get(), Qt::Key_F1);
+        form->edit3()->setFocus();
+        QTest::keyClick(form->edit3(), Qt::Key_F1);
+        form->Edit6()->setFocus();
+        QTest::keyClick(form->Edit6(), Qt::Key_F1);
+        QCOMPARE(help.calls.size(), 3);
+        for (const RecordingHelp::Call &c : help.calls) {
+            QCOMPARE(c.caller, nullptr);
+            QCOMPARE(c.fileName, kSuiteHelp);
+            QCOMPARE(c.command, uint(HH_HELP_CONTEXT));
+            QCOMPARE(c.data, quintptr(110));
+        }
+
+        // Another window of the program has no help context.
+        TaLog history;
+        history.show();
+        history.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&history));
+        QTest::keyClick(&history, Qt::Key_F1);
+        QCOMPARE(help.calls.size(), 3);
+        history.hide();
+    }
+
+    // With the suite's help file in the suite folder, F1 opens it at the
+    // main window's topic.
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    QCOMPARE(HelpViewer::instance().windows().size(), 1);
+    HelpWindow *window = HelpViewer::instance().windows().first();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/deformacao.htm"));
+    QVERIFY(errors.entries.isEmpty());
+    QVERIFY(dialogs.messages.isEmpty());
+    form->hide();
+}
+
+void TestHelp::hookAroundTheMessageLoop()
+{
+    QCOMPARE(g_run.exitCode, 0);
+    QVERIFY2(!g_run.installedWithTheApplicationObject, "installed before the application object existed");
+    QVERIFY(g_run.installedDuringTheLoop);
+    QVERIFY(g_run.mainWindowActive);
+    QCOMPARE(g_run.f1Calls.size(), 1);
+    QCOMPARE(g_run.f1Calls[0].fileName, kSuiteHelp);
+    QCOMPARE(g_run.f1Calls[0].command, uint(HH_HELP_CONTEXT));
+    QCOMPARE(g_run.f1Calls[0].data, quintptr(110));
+    QVERIFY(g_run.removedAfterTheLoop);
+    QVERIFY(g_run.helpWindowShown);
+    QVERIFY(g_run.loopEndedWithTheMainWindow);
+    QVERIFY2(!g_run.helpWindow, "the help window outlived the message loop");
+}
+
+void TestHelp::sitemap()
+{
+    const QString html = QStringLiteral(
+        "<HTML><BODY><OBJECT type=\"text/site properties\"><param name=\"Name\" value=\"not an entry\"></OBJECT>\n"
+        "<ul><li><object TYPE='text/sitemap'><PARAM NAME='Name' VALUE='Toler&acirc;ncias &amp; situa&#231;&#xE3;o'>"
+        "<param name=Local value=topicos/tolerancias.htm#situacao></object>\n"
+        "  <UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Gráfico\">"
+        "<param name=\"Local\" value=\"topicos\\grafico.htm\"><param name=\"Local\" value=\"outro.htm\"></OBJECT>\n"
+        "  <UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Pasta\"></OBJECT></UL></UL>\n"
+        "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Fim\"><param name=\"Local\" "
+        "value=\"ms-its:tarvelo.chm::/index.htm\"></OBJECT></UL></BODY></HTML>");
+    const QList<SitemapEntry> entries = parseSitemap(html);
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries[0].name, QStringLiteral("Tolerâncias & situação"));
+    QCOMPARE(entries[0].local, QStringLiteral("topicos/tolerancias.htm#situacao"));
+    QCOMPARE(entries[0].depth, 0);
+    QCOMPARE(entries[1].name, QStringLiteral("Gráfico"));
+    QCOMPARE(entries[1].local, QStringLiteral("topicos\\grafico.htm"));
+    QCOMPARE(entries[1].depth, 1);
+    QCOMPARE(entries[2].name, QStringLiteral("Pasta"));
+    QVERIFY(entries[2].local.isEmpty());
+    QCOMPARE(entries[2].depth, 2);
+    QCOMPARE(entries[3].depth, 0);
+    QCOMPARE(ChmFile::objectPath(entries[1].local), QStringLiteral("/topicos/grafico.htm"));
+    QCOMPARE(ChmFile::objectPath(entries[3].local), QStringLiteral("/index.htm"));
+
+    // Code page 1252 unless the file says UTF-8.
+    QCOMPARE(decodeHelpText(QByteArray("Gr\xE1" "fico")), QStringLiteral("Gráfico"));
+    QCOMPARE(decodeHelpText(QByteArray("<meta charset=\"utf-8\">Gr\xC3\xA1" "fico")),
+             QStringLiteral("<meta charset=\"utf-8\">Gráfico"));
+}
+
+void TestHelp::sampleFile()
+{
+    ChmFile file(sampleHelpFile());
+    QVERIFY2(file.isOpen(), qPrintable(sampleHelpFile()));
+    QCOMPARE(file.title(), QStringLiteral("Ajuda do Tarvelo"));
+    QCOMPARE(file.defaultTopic(), QStringLiteral("/index.htm"));
+    QCOMPARE(file.contentsFile(), QStringLiteral("/tarvelo.hhc"));
+    QCOMPARE(file.indexFile(), QStringLiteral("/tarvelo.hhk"));
+
+    QCOMPARE(file.topicForContext(110), std::optional<QString>(QStringLiteral("/topicos/deformacao.htm")));
+    QCOMPARE(file.topicForContext(120), std::optional<QString>(QStringLiteral("/topicos/grafico.htm")));
+    QCOMPARE(file.topicForContext(7), std::nullopt);
+    QCOMPARE(file.topicForContext(0), std::nullopt);
+
+    const std::optional<QByteArray> page = file.read(QStringLiteral("topicos/deformacao.htm"));
+    QVERIFY(page);
+    QVERIFY(decodeHelpText(*page).contains(QStringLiteral("<title>Controle de Deformação</title>")));
+    QVERIFY(file.contains(QStringLiteral("/TOPICOS/Deformacao.HTM")));
+    QVERIFY(!file.contains(QStringLiteral("/topicos/nada.htm")));
+    QCOMPARE(file.read(QStringLiteral("/topicos/nada.htm")), std::nullopt);
+
+    const QList<SitemapEntry> contents = file.contents();
+    QCOMPARE(contents.size(), 7);
+    QCOMPARE(contents[1].name, QStringLiteral("Controle de Deformação"));
+    QCOMPARE(contents[1].depth, 0);
+    QCOMPARE(contents[3].name, QStringLiteral("Tolerâncias"));
+    QCOMPARE(contents[3].depth, 1);
+
+    const QList<SitemapEntry> index = file.index();
+    QCOMPARE(index.size(), 6);
+    QCOMPARE(index[3].name, QStringLiteral("OK e REPROVADO"));
+    QCOMPARE(index[3].local, QStringLiteral("topicos/tolerancias.htm#situacao"));
+}
+
+void TestHelp::notAHelpFile()
+{
+    TempSuiteFolder folder;
+    QVERIFY(!ChmFile(folder.file(QStringLiteral("missing.chm"))).isOpen());
+    const QString text = folder.write(QStringLiteral("text.chm"), QByteArray("ITSF but not really\r\n"));
+    ChmFile notChm(text);
+    QVERIFY(!notChm.isOpen());
+    QCOMPARE(notChm.read(QStringLiteral("/#SYSTEM")), std::nullopt);
+    QCOMPARE(notChm.topicForContext(110), std::nullopt);
+    QVERIFY(notChm.contents().isEmpty());
+}
+
+void TestHelp::viewerAtContext()
+{
+    TempSuiteFolder folder;
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(kSuiteHelp, HH_HELP_CONTEXT, 110));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Ajuda do Tarvelo"));
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/deformacao.htm"));
+    QCOMPARE(window->browser()->documentTitle(), QStringLiteral("Controle de Deformação"));
+    QVERIFY(window->browser()->toPlainText().contains(QStringLiteral("Passo a passo")));
+    QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
+
+    QCOMPARE(window->contentsTree()->topLevelItemCount(), 2);
+    QCOMPARE(window->contentsTree()->topLevelItem(1)->childCount(), 5);
+    QCOMPARE(window->indexList()->count(), 6);
+
+    // The same file keeps its one window.
+    QCOMPARE(htmlHelpOf(kSuiteHelp, HH_HELP_CONTEXT, 120), window);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
+    QCOMPARE(HelpViewer::instance().windows().size(), 1);
+
+    // HELP_SETPOPUP_POS then HELP_CONTEXTPOPUP: the default topic, then the context.
+    QCOMPARE(htmlHelpOf(kSuiteHelp, HH_DISPLAY_TOPIC, 0), window);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/index.htm"));
+    QCOMPARE(htmlHelpOf(kSuiteHelp, HH_HELP_CONTEXT, 110), window);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/deformacao.htm"));
+
+    window->grab().save(testOutputDir() + QStringLiteral("/help-context-110.png"));
+}
+
+void TestHelp::viewerShowsNothing_data()
+{
+    static const char unknownTopic[] = "topicos/nada.htm";
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("fileBytes"); // written as tarvelo.chm when not empty
+    QTest::addColumn<bool>("copySample");
+    QTest::addColumn<uint>("command");
+    QTest::addColumn<quintptr>("data");
+    QTest::newRow("missing file, context") << kSuiteHelp << QByteArray() << false << uint(HH_HELP_CONTEXT) << quintptr(110);
+    QTest::newRow("missing file, contents") << kSuiteHelp << QByteArray() << false << uint(HH_DISPLAY_TOC) << quintptr(0);
+    QTest::newRow("missing file elsewhere") << QStringLiteral("d:\\manual\\guide.chm") << QByteArray() << true
+                                            << uint(HH_HELP_CONTEXT) << quintptr(110);
+    QTest::newRow("not a help file") << kSuiteHelp << QByteArray("texto\r\n") << false << uint(HH_DISPLAY_TOC)
+                                     << quintptr(0);
+    QTest::newRow("unknown context") << kSuiteHelp << QByteArray() << true << uint(HH_HELP_CONTEXT) << quintptr(999);
+    QTest::newRow("unknown topic") << kSuiteHelp << QByteArray() << true << uint(HH_DISPLAY_TOPIC)
+                                   << quintptr(unknownTopic);
+    QTest::newRow("close all") << kSuiteHelp << QByteArray() << true << uint(HH_CLOSE_ALL) << quintptr(0);
+    QTest::newRow("unknown command") << kSuiteHelp << QByteArray() << true << 7u << quintptr(0);
+}
+
+void TestHelp::viewerShowsNothing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(bool, copySample);
+    QFETCH(uint, command);
+    QFETCH(quintptr, data);
+    TempSuiteFolder folder;
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    if (copySample)
+        QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    if (!fileBytes.isEmpty())
+        folder.write(QStringLiteral("tarvelo.chm"), fileBytes);
+
+    QCOMPARE(htmlHelpOf(fileName, command, data), nullptr);
+    QVERIFY(HelpViewer::instance().windows().isEmpty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!(w->isVisible() && qobject_cast<HelpWindow *>(w)), "a help window is shown");
+    QVERIFY(errors.entries.isEmpty());
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestHelp::viewerFollowsLinks()
+{
+    TempSuiteFolder folder;
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(kSuiteHelp, HH_HELP_CONTEXT, 110));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    HelpBrowser *browser = window->browser();
+
+    clickLink(browser, QStringLiteral("tolerâncias em X, Y e Z"));
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/tolerancias.htm"));
+    QCOMPARE(browser->source().fragment(), QStringLiteral("situacao"));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("REPROVADO")));
+
+    clickLink(browser, QStringLiteral("Controle de Deformação"));
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/deformacao.htm"));
+    clickLink(browser, QStringLiteral("início da ajuda"));
+    QCOMPARE(window->currentTopic(), QStringLiteral("/index.htm"));
+
+    // A link that leaves the file opens nothing and keeps the page.
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("http://example.com/x.htm")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("topicos/nada.htm")));
+    QCOMPARE(window->currentTopic(), QStringLiteral("/index.htm"));
+
+    // The page's style sheet comes from the file.
+    QVERIFY(browser->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("ajuda.css")))
+                .toString()
+                .contains(QStringLiteral("font-family")));
+}
+
+void TestHelp::viewerContentsAndIndex()
+{
+    TempSuiteFolder folder;
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    static const char keyword[] = "OK e";
+
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(kSuiteHelp, HH_DISPLAY_INDEX, quintptr(keyword)));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->panes()->currentIndex(), 1);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/index.htm"));
+    QCOMPARE(window->indexEdit()->text(), QStringLiteral("OK e"));
+    QVERIFY(window->indexList()->currentItem());
+    QCOMPARE(window->indexList()->currentItem()->text(), QStringLiteral("OK e REPROVADO"));
+    QTest::keyClick(window->indexEdit(), Qt::Key_Return);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/tolerancias.htm"));
+    QCOMPARE(window->browser()->source().fragment(), QStringLiteral("situacao"));
+
+    // Typing selects the first entry that starts with the text.
+    window->indexEdit()->clear();
+    QTest::keyClicks(window->indexEdit(), QStringLiteral("GR"));
+    QCOMPARE(window->indexList()->currentItem()->text(), QStringLiteral("gráfico"));
+    window->grab().save(testOutputDir() + QStringLiteral("/help-index.png"));
+
+    // The contents: an open window keeps its page and shows the pane.
+    QCOMPARE(htmlHelpOf(kSuiteHelp, HH_DISPLAY_TOC, 0), window);
+    QCOMPARE(window->panes()->currentIndex(), 0);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/tolerancias.htm"));
+    QTreeWidgetItem *chart = window->contentsTree()->topLevelItem(1)->child(3);
+    QCOMPARE(chart->text(0), QStringLiteral("Gráfico de Deformação"));
+    const QRect at = window->contentsTree()->visualItemRect(chart);
+    QTest::mouseClick(window->contentsTree()->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
+    window->grab().save(testOutputDir() + QStringLiteral("/help-contents.png"));
+}
+
+void TestHelp::viewerCloseAll()
+{
+    TempSuiteFolder folder;
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("outro.chm"))));
+    QPointer<QWidget> first = htmlHelpOf(kSuiteHelp, HH_DISPLAY_TOC, 0);
+    QPointer<QWidget> second = htmlHelpOf(QStringLiteral("c:\\tarvelo\\outro.chm"), HH_HELP_CONTEXT, 120);
+    QVERIFY(first && second && first != second);
+    QCOMPARE(HelpViewer::instance().windows().size(), 2);
+
+    // Closing asks for no file of its own.
+    QCOMPARE(htmlHelpOf(QStringLiteral("d:\\nada.chm"), HH_CLOSE_ALL, 0), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+    QVERIFY(!second);
+    QVERIFY(HelpViewer::instance().windows().isEmpty());
+}
+
+namespace {
+
+// Runs while the program's message loop runs: the hook must be there, F1 in
+// the main window must reach it, and closing the main window ends the loop.
+void duringTheLoop(RecordingHelp *help)
+{
+    g_run.installedDuringTheLoop = bool(onHelp()) && dmHTMLHelp;
+    if (Form1) {
+        Form1->activateWindow();
+        g_run.mainWindowActive = QTest::qWaitForWindowActive(Form1);
+        QTest::keyClick(Form1, Qt::Key_F1);
+        g_run.f1Calls = help->calls;
+        // An open help window must not keep the program running.
+        g_run.helpWindow = HelpViewer::instance().htmlHelp(nullptr, kSuiteHelp, HH_HELP_CONTEXT, 110);
+        g_run.helpWindowShown = g_run.helpWindow && g_run.helpWindow->isVisible();
+        QTimer::singleShot(10000, qApp, [] {
+            g_run.loopEndedWithTheMainWindow = false;
+            QCoreApplication::quit();
+        });
+        Form1->close();
+    }
+}
+
+RecordingHelp *g_programHelp = nullptr;
+
+void whenTheApplicationObjectIsMade()
+{
+    if (!g_programHelp)
+        return;
+    RecordingHelp *help = std::exchange(g_programHelp, nullptr);
+    g_run.installedWithTheApplicationObject = bool(onHelp());
+    QMetaObject::invokeMethod(qApp, [help] { duringTheLoop(help); }, Qt::QueuedConnection);
+}
+
+void runTheProgramOnce()
+{
+    TempSuiteFolder folder;
+    QByteArray settings = "Empresa\r\nEmpresa de Teste\r\n";
+    for (int line = 3; line <= 17; ++line)
+        settings += "0\r\n";
+    folder.write(QStringLiteral("brelok.ini"), settings);
+    QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm")));
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    RecordingHelp help;
+    g_programHelp = &help;
+    qAddPreRoutine(whenTheApplicationObjectIsMade);
+
+    char name[] = "deformacao";
+    char *argv[] = {name, nullptr};
+    int argc = 1;
+    g_run.exitCode = ProgramMain(argc, argv);
+    g_run.removedAfterTheLoop = !onHelp() && !dmHTMLHelp;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The program's run owns the first application object of the process.
+    runTheProgramOnce();
+    QApplication app(argc, argv);
+    TestHelp tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_help.moc"

@@ -1,0 +1,381 @@
+// The two coordinate readers of the main window, driven through their
+// buttons with scripted dialogs and small fixture files.
+#include "app/TForm1.h"
+#include "ui_TForm1.h"
+
+#include "common/TestSupport.h"
+#include "comparison/ResultsTable.h"
+#include "platform/gui/FileDialogSpec.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+// A line with texts at 1-based positions, blanks between them.
+struct Line
+{
+    QByteArray bytes;
+    Line &at(int position, const QByteArray &text)
+    {
+        if (bytes.size() < position - 1 + text.size())
+            bytes.append(QByteArray(position - 1 + text.size() - bytes.size(), ' '));
+        bytes.replace(position - 1, text.size(), text);
+        return *this;
+    }
+    operator QByteArray() const { return bytes; }
+};
+
+// A coordinates (".coo") point line: Y, X and Z where both readers read them.
+QByteArray coo(const QByteArray &name, const QByteArray &y, const QByteArray &x, const QByteArray &z,
+               const QByteArray &description = {})
+{
+    Line l;
+    l.at(1, name).at(17, y).at(30, x).at(43, z);
+    if (!description.isEmpty())
+        l.at(54, description);
+    return l;
+}
+
+QByteArray file(const QList<QByteArray> &lines) { return lines.isEmpty() ? QByteArray() : lines.join("\r\n") + "\r\n"; }
+
+QList<QByteArray> header7()
+{
+    return {"POLIGONAL", "$Tipo header lines are never markers", "", "ESTACAO E1", "RE E0", "VANTE E2", "------"};
+}
+
+} // namespace
+
+class TestReaders : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The data rows' texts, columns first..last.
+    static Rows rows(const ResultsTable &t, int first, int last)
+    {
+        Rows out;
+        for (int r = 1; r < t.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = first; c <= last; ++c)
+                cells << t.cellText(c, r);
+            out << cells;
+        }
+        return out;
+    }
+
+    void readReference(const QByteArray &bytes, int filterIndex, const QString &name = QStringLiteral("ref.coo"))
+    {
+        m_dialogs->fileAnswers.push_back({true, m_suite->write(name, bytes), filterIndex});
+        m_form->ui()->dxButton1->click();
+    }
+    void readSurvey(const QByteArray &bytes, int filterIndex, const QString &name = QStringLiteral("survey.coo"))
+    {
+        m_dialogs->fileAnswers.push_back({true, m_suite->write(name, bytes), filterIndex});
+        m_form->ui()->dxButton2->click();
+    }
+
+    std::unique_ptr<TempSuiteFolder> m_suite;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<ErrorRecorder> m_errors;
+    std::unique_ptr<TForm1> m_form;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_suite = std::make_unique<TempSuiteFolder>();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_errors = std::make_unique<ErrorRecorder>();
+        m_form = std::make_unique<TForm1>();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_errors.reset();
+        m_dialogs.reset();
+        m_suite.reset();
+    }
+
+    void referenceLayouts_data()
+    {
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Rows>("expected"); // columns 0 to 4 of every data row
+
+        const Rows oneEmptyRow = {{"", "", "", "", ""}};
+        QTest::newRow("coordinates")
+            << 1
+            << file({"$Tipo 1", coo("P1", "7400000.123", "350000.456", "800.123", "MARCO A\xC7O"),
+                     coo("  P2  ", "7400001.5", "350001.5", "801"),
+                     // X (30-42) and Z (42-53) share character 42
+                     Line().at(1, "P3").at(17, "1.5").at(30, "  350000.4567").at(43, "    800.123"),
+                     Line().at(1, "\tP4\x01").at(17, "7.25\x1f"), "  P5", "P6 two words"})
+            << Rows{{"P1", "350000.456", "7400000.123", "800.123", "MARCO AÇO"},
+                    {"P2", "350001.5", "7400001.5", "801", ""},
+                    {"P3", "350000.4567", "1.5", "7    800.123", ""},
+                    {"P4", "", "7.25", "", ""},
+                    {"P5", "", "", "", ""},
+                    {"P6 two words", "", "", "", ""}};
+        // The layout is the dialog entry's, whatever the file holds.
+        const QByteArray p8 = Line().at(1, "P8").at(17, "7400000.123").at(32, "350000.456").at(46, "800.123").at(54, "MARCO ACO");
+        QTest::newRow("coordinates read as traverse")
+            << 2 << file({"1", "2", "3", "4", "5", "6", "7", p8})
+            << Rows{{"P8", "CO ACO", "800.123 MAR", "", ""}};
+        QTest::newRow("traverse")
+            << 2
+            << file(header7()
+                    + QList<QByteArray>{Line().at(1, "T1").at(17, "123.4530").at(46, "7400000.123").at(58, "350000.4567").at(70, "800.123").at(81, "PILAR"),
+                                        // the reference X stops at 68; Z starts at 69
+                                        Line().at(1, "T2").at(46, "7400000.123").at(58, "350000.4567").at(69, "9800.123")})
+            << Rows{{"T1", "350000.4567", "7400000.123", "800.123", "PILAR"}, {"T2", "350000.4567", "7400000.123", "9800.123", ""}};
+        QTest::newRow("radiation")
+            << 3
+            << file({Line().at(1, "E01").at(17, "R1").at(33, "PINO").at(67, "7400000.123").at(83, "350000.456").at(96, "800.12345")})
+            << Rows{{"R1", "350000.456", "7400000.123", "800.12345", "PINO"}};
+        QTest::newRow("empty file") << 1 << QByteArray() << oneEmptyRow;
+        QTest::newRow("traverse of 7 lines") << 2 << file(header7()) << oneEmptyRow;
+        QTest::newRow("traverse of 5 lines") << 2 << file(header7().mid(0, 5)) << oneEmptyRow;
+        QTest::newRow("blank lines are rows")
+            << 1 << file({coo("P1", "1", "2", "3"), "", "   ", coo("P2", "4", "5", "6")})
+            << Rows{{"P1", "2", "1", "3", ""}, {"", "", "", "", ""}, {"", "", "", "", ""}, {"P2", "5", "4", "6", ""}};
+        QTest::newRow("marker line at the end counts as an empty line")
+            << 1 << file({coo("P1", "1", "2", "3"), "$Tipo"}) << Rows{{"P1", "2", "1", "3", ""}, {"", "", "", "", ""}};
+        QTest::newRow("marker after marker is a point")
+            << 1 << file({"$Tipo 1", "$Tipo 2", coo("P2", "4", "5", "6")})
+            << Rows{{"$Tipo 2", "", "", "", ""}, {"P2", "5", "4", "6", ""}};
+        QTest::newRow("marker is case-sensitive")
+            << 1 << file({"$TIPO", "$Tip"}) << Rows{{"$TIPO", "", "", "", ""}, {"$Tip", "", "", "", ""}};
+        QTest::newRow("line ends: CR alone, lone LF is content, byte 26 ends")
+            << 1 << QByteArray("P1\rP2\nX\r\nP3\r\n\x1aP4\r\n")
+            << Rows{{"P1", "", "", "", ""}, {"P2\nX", "", "", "", ""}, {"P3", "", "", "", ""}};
+        QTest::newRow("last line without line end") << 1 << QByteArray("P1\r\nP2") << Rows{{"P1", "", "", "", ""}, {"P2", "", "", "", ""}};
+    }
+
+    void referenceLayouts()
+    {
+        QFETCH(int, filterIndex);
+        QFETCH(QByteArray, bytes);
+        QFETCH(Rows, expected);
+        // Whatever the table held before goes.
+        readReference(file({coo("OLD1", "1", "1", "1"), coo("OLD2", "1", "1", "1"), coo("OLD3", "1", "1", "1"),
+                            coo("OLD4", "1", "1", "1"), coo("OLD5", "1", "1", "1")}),
+                      1, QStringLiteral("old.coo"));
+        QCOMPARE(m_form->table().rowCount(), 6);
+        m_form->Button3()->setEnabled(true);
+        m_form->Edit2()->setText(QStringLiteral("survey.coo"));
+
+        readReference(bytes, filterIndex);
+
+        QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
+        const ResultsTable &t = m_form->table();
+        QCOMPARE(rows(t, 0, 4), expected);
+        QCOMPARE(t.rowCount(), expected.size() + 1);
+        for (const QStringList &r : rows(t, 5, 14))
+            QCOMPARE(r.join(QString()), QString());
+        QVERIFY(!m_form->Button3()->isEnabled());
+        QCOMPARE(m_form->Edit2()->text(), QString());
+        QCOMPARE(m_form->Edit1()->text(), m_suite->file(QStringLiteral("ref.coo")));
+    }
+
+    void surveyLayouts_data()
+    {
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("survey");
+        QTest::addColumn<Rows>("expected"); // columns 0 and 5 to 8 of every data row
+
+        QTest::newRow("coordinates")
+            << 1 << file({coo("P1", "10", "20", "30"), coo("P2", "11", "21", "31")})
+            << file({"$Tipo", coo("P2", "11.5", "21.5", "31.5", "PINO \xD3TICO"), coo("P1", "10.5", "20.5", "30.5")})
+            << Rows{{"P1", "20.5", "10.5", "30.5", ""}, {"P2", "21.5", "11.5", "31.5", "PINO ÓTICO"}};
+        // The survey X runs from 57 to 69: a Z written from 69 on ends it.
+        QTest::newRow("traverse survey X takes character 69")
+            << 2 << file(header7() + QList<QByteArray>{Line().at(1, "T1").at(46, "100").at(58, "350000.4567").at(70, "800.123")})
+            << file(header7() + QList<QByteArray>{Line().at(1, "T1").at(46, "101").at(58, "350000.4567").at(69, "9800.123").at(81, "PILAR")})
+            << Rows{{"T1", "350000.45679", "101", "9800.123", "PILAR"}};
+        // The survey Z runs from 92 to 103: it gets X's last character and
+        // loses character 104.
+        QTest::newRow("radiation survey Z takes character 92")
+            << 3 << file({Line().at(17, "R1").at(67, "7400000.123").at(81, "350000.456").at(95, "800.1234")})
+            << file({Line().at(1, "E01").at(17, "R1").at(33, "PINO").at(67, "7400000.124").at(83, "350000.457").at(96, "800.12345")})
+            << Rows{{"R1", "350000.457", "7400000.124", "7   800.1234", "PINO"}};
+    }
+
+    void surveyLayouts()
+    {
+        QFETCH(int, filterIndex);
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, survey);
+        QFETCH(Rows, expected);
+        readReference(reference, filterIndex);
+        readSurvey(survey, filterIndex);
+        Rows got;
+        for (const QStringList &r : rows(m_form->table(), 0, 8))
+            got << (QStringList{r.at(0)} + r.mid(5));
+        QCOMPARE(got, expected);
+        QVERIFY(m_form->Button3()->isEnabled());
+        QCOMPARE(m_form->Edit2()->text(), m_suite->file(QStringLiteral("survey.coo")));
+        QCOMPARE(m_form->Edit1()->text(), m_suite->file(QStringLiteral("ref.coo")));
+    }
+
+    void pairing_data()
+    {
+        QTest::addColumn<QByteArray>("reference");
+        QTest::addColumn<QByteArray>("survey");
+        QTest::addColumn<Rows>("expected"); // columns 0, 1, 5 and 6 of every data row
+
+        QTest::newRow("blanks around the survey name")
+            << file({coo("P1", "10", "20", "30")}) << file({coo("   P1", "11", "21", "31")}) << Rows{{"P1", "20", "21", "11"}};
+        QTest::newRow("P1 does not pair with p1")
+            << file({coo("P1", "10", "20", "30"), coo("p1", "12", "22", "32")}) << file({coo("p1", "11", "21", "31")})
+            << Rows{{"p1", "22", "21", "11"}};
+        QTest::newRow("names differing after character 15 pair")
+            << file({coo("PONTO-MUITO-LONG", "10", "20", "30")})
+            << file({coo("PONTO-MUITO-LONX", "11", "21", "31")})
+            << Rows{{"PONTO-MUITO-LON", "20", "21", "11"}};
+        QTest::newRow("every reference row of the name pairs")
+            << file({coo("P1", "10", "20", "30"), coo("P2", "10", "20", "30"), coo("P1", "12", "22", "32")})
+            << file({coo("P1", "11", "21", "31")}) << Rows{{"P1", "20", "21", "11"}, {"P1", "22", "21", "11"}};
+        QTest::newRow("the later survey line of a name wins")
+            << file({coo("P1", "10", "20", "30")}) << file({coo("P1", "11", "21", "31"), coo("P1", "13", "23", "33")})
+            << Rows{{"P1", "20", "23", "13"}};
+        QTest::newRow("blank reference lines go at the survey read")
+            << file({"", coo("P1", "10", "20", "30"), "", "$Tipo"}) << file({coo("P1", "11", "21", "31"), ""})
+            << Rows{{"P1", "20", "21", "11"}};
+        QTest::newRow("a paired line without Y is deleted like an unpaired one")
+            << file({coo("P1", "10", "20", "30"), coo("P2", "10", "20", "30"), coo("P3", "10", "20", "30")})
+            << file({coo("P1", "", "21", "31"), coo("P3", "11", "21", "31"), coo("P9", "11", "21", "31")})
+            << Rows{{"P3", "20", "21", "11"}};
+    }
+
+    void pairing()
+    {
+        QFETCH(QByteArray, reference);
+        QFETCH(QByteArray, survey);
+        QFETCH(Rows, expected);
+        readReference(reference, 1);
+        readSurvey(survey, 1);
+        QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
+        Rows got;
+        for (const QStringList &r : rows(m_form->table(), 0, 14)) {
+            got << QStringList{r.at(0), r.at(1), r.at(5), r.at(6)};
+            QVERIFY(!r.at(9).isEmpty()); // graded
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // A survey of a point that moved 1 cm in X is graded as the last step.
+    void surveyReadEndsInGrading()
+    {
+        readReference(file({coo("P1", "7400000.100", "350000.200", "800.300")}), 1);
+        readSurvey(file({coo("P1", "7400000.100", "350000.210", "800.300")}), 1);
+        QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
+        const ResultsTable &t = m_form->table();
+        QCOMPARE(rows(t, 9, 14), (Rows{{"-0.01000", "0.00000", "0.00000", "OK", "OK", "OK"}}));
+        QCOMPARE(t.fontCell(ResultsTable::ColSitX, 1).color, 0xFF008000u);
+    }
+
+    // A survey read against the fresh table pairs nothing, keeps one empty
+    // row, enables the chart button and stops in grading on the empty X0.
+    void surveyAgainstFreshTable()
+    {
+        readSurvey(file({coo("P1", "1", "2", "3")}), 1);
+        QCOMPARE(m_errors->entries.size(), 1);
+        QCOMPARE(m_errors->entries.at(0).className, QStringLiteral("EConvertError"));
+        QCOMPARE(m_errors->entries.at(0).message, QStringLiteral("'' is not a valid floating point value"));
+        QCOMPARE(m_form->table().rowCount(), 2);
+        QCOMPARE(rows(m_form->table(), 0, 14), (Rows{QStringList(15, QString())}));
+        QVERIFY(m_form->Button3()->isEnabled());
+    }
+
+    // A survey that pairs nothing leaves the last reference row, whose empty
+    // survey columns stop grading.
+    void surveyPairingNothingKeepsTheLastRow()
+    {
+        readReference(file({coo("P1", "1", "2", "3"), coo("P2", "4", "5", "6")}), 1);
+        readSurvey(file({coo("Q1", "1", "2", "3")}), 1);
+        QCOMPARE(m_errors->messages(), QStringList{QStringLiteral("'' is not a valid floating point value")});
+        QCOMPARE(rows(m_form->table(), 0, 1), (Rows{{"P2", "5"}}));
+    }
+
+    void fileNotFound()
+    {
+        readReference(file({coo("P1", "10", "20", "30")}), 1);
+        readSurvey(file({coo("P1", "11", "21", "31")}), 1);
+        QVERIFY(m_form->Button3()->isEnabled());
+
+        // Survey: columns 5 to 14 are emptied and Edit2 set before the open fails.
+        const QString missing = m_suite->file(QStringLiteral("missing.coo"));
+        m_dialogs->fileAnswers.push_back({true, missing, 1});
+        m_form->ui()->dxButton2->click();
+        QCOMPARE(m_errors->messages(), QStringList{QStringLiteral("File not found")});
+        QCOMPARE(m_errors->entries.at(0).className, QStringLiteral("EInOutError"));
+        QCOMPARE(rows(m_form->table(), 0, 14), (Rows{QStringList{"P1", "20", "10", "30"} + QStringList(11, QString())}));
+        QCOMPARE(m_form->Edit2()->text(), missing);
+        QVERIFY(m_form->Button3()->isEnabled());
+
+        // Reference: the table is reset, the chart button disabled, Edit2
+        // emptied and Edit1 set before the open fails.
+        m_dialogs->fileAnswers.push_back({true, missing, 1});
+        m_form->ui()->dxButton1->click();
+        QCOMPARE(m_errors->entries.size(), 2);
+        QCOMPARE(m_errors->entries.at(1).message, QStringLiteral("File not found"));
+        QCOMPARE(m_form->table().rowCount(), 4);
+        QCOMPARE(rows(m_form->table(), 0, 14), Rows(3, QStringList(15, QString())));
+        QVERIFY(!m_form->Button3()->isEnabled());
+        QCOMPARE(m_form->Edit1()->text(), missing);
+        QCOMPARE(m_form->Edit2()->text(), QString());
+    }
+
+    void cancelChangesNothing()
+    {
+        readReference(file({coo("P1", "10", "20", "30")}), 1);
+        readSurvey(file({coo("P1", "11", "21", "31")}), 1);
+        const Rows before = rows(m_form->table(), 0, 14);
+        for (QAbstractButton *b : {static_cast<QAbstractButton *>(m_form->ui()->dxButton1), static_cast<QAbstractButton *>(m_form->ui()->dxButton2)}) {
+            m_dialogs->fileAnswers.push_back({false, {}, 0});
+            b->click();
+        }
+        QCOMPARE(rows(m_form->table(), 0, 14), before);
+        QVERIFY(m_form->Button3()->isEnabled());
+        QCOMPARE(m_form->Edit1()->text(), m_suite->file(QStringLiteral("ref.coo")));
+        QCOMPARE(m_form->Edit2()->text(), m_suite->file(QStringLiteral("survey.coo")));
+        QVERIFY(m_errors->entries.isEmpty());
+    }
+
+    // One open dialog serves both readers and keeps the last entry and file.
+    void openDialogIsSharedAndKeepsTheChoice()
+    {
+        readReference(file(header7() + QList<QByteArray>{"T1"}), 2, QStringLiteral("ref.pol"));
+        m_dialogs->fileAnswers.push_back({false, {}, 0});
+        m_form->ui()->dxButton2->click();
+        QCOMPARE(m_dialogs->fileRequests.size(), 2);
+        const dialogs::FileRequest first = m_dialogs->fileRequests.at(0), second = m_dialogs->fileRequests.at(1);
+        QCOMPARE(first.filter, QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
+        QCOMPARE(first.filterIndex, 1);
+        QCOMPARE(first.defaultExt, QStringLiteral("coo"));
+        QCOMPARE(first.fileName, QString());
+        QCOMPARE(first.title, QString());
+        QVERIFY(!first.fileMustExist);
+        QCOMPARE(second.filterIndex, 2);
+        QCOMPARE(second.fileName, m_suite->file(QStringLiteral("ref.pol")));
+    }
+
+    // A repeated survey read fills the survey columns again, but rows that an
+    // earlier one deleted stay gone.
+    void repeatedSurveyRead()
+    {
+        readReference(file({coo("P1", "10", "20", "30"), coo("P2", "10", "20", "30")}), 1);
+        readSurvey(file({coo("P1", "11", "21", "31")}), 1);
+        readSurvey(file({coo("P1", "12", "22", "32"), coo("P2", "12", "22", "32")}), 1, QStringLiteral("survey2.coo"));
+        QVERIFY(m_errors->entries.isEmpty());
+        const Rows got = rows(m_form->table(), 0, 6);
+        QCOMPARE(got, (Rows{{"P1", "20", "10", "30", "", "22", "12"}}));
+    }
+};
+
+QTEST_MAIN(TestReaders)
+#include "tst_readers.moc"
