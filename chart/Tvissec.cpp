@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/Translator.h"
+#include "reports/ReportAction.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -109,10 +110,7 @@ void Tvissec::se1Change()
     }
 }
 
-void Tvissec::Button1Click()
-{
-    // Previews the chart report once the reports are in place.
-}
+void Tvissec::Button1Click() { previewChartReport(this); }
 
 void Tvissec::Button2Click() { QGuiApplication::clipboard()->setImage(picture()); }
 

@@ -1,12 +1,12 @@
 #include "reports/TForm5.h"
 
 #include "app/TForm1.h"
+#include "chart/Tvissec.h"
 #include "comparison/KeptValues.h"
 #include "controls/TAlignEdit.h"
 #include "platform/report/DataTextElement.h"
 #include "platform/report/widgets/PreviewWindow.h"
 #include "platform/report/widgets/Report.h"
-#include "reports/ChartPictureSource.h"
 #include "reports/ReportFields.h"
 #include "reports/SpreadsheetLayout.h"
 
@@ -119,7 +119,8 @@ QImage TForm5::DetalhesGetFieldAsPicture(const QString &aFieldName)
 {
     if (aFieldName != ReportFields::chartPictureFieldName())
         return QImage();
-    const QImage *picture = chartpicture::openChartPicture();
+    // QImage shares its pixels: the engine gets the window's picture itself.
+    const QImage *picture = chartPicture();
     return picture ? *picture : QImage();
 }
 

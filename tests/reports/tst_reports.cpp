@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/TForm1.h"
+#include "chart/Tvissec.h"
 #include "comparison/KeptValues.h"
 #include "comparison/ResultsTable.h"
 #include "controls/TAlignEdit.h"
@@ -15,7 +16,6 @@
 #include "platform/report/TemplateWriter.h"
 #include "platform/report/widgets/PreviewWindow.h"
 #include "platform/report/widgets/Report.h"
-#include "reports/ChartPictureSource.h"
 #include "reports/ReportAction.h"
 #include "reports/ReportFields.h"
 #include "reports/SpreadsheetLayout.h"
@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
@@ -197,7 +198,6 @@ private Q_SLOTS:
     {
         rtl::setDecimalSeparator('.');
         kept() = KeptValues{};
-        chartpicture::setSource(nullptr);
         m_suite = std::make_unique<TempSuiteFolder>();
         m_suite->write(QStringLiteral("brelok.ini"), "x\r\nEmpresa\r\n");
         m_main = std::make_unique<TForm1>();
@@ -205,7 +205,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        chartpicture::setSource(nullptr);
         m_main.reset();
         m_suite.reset();
     }
@@ -400,21 +399,22 @@ private Q_SLOTS:
 
     void pictureField()
     {
+        fillSampleComparison(m_main->table());
         TForm5 host;
         const QString field = QStringLiteral("$Gráfico Deformação");
         QVERIFY(host.DetalhesGetFieldAsPicture(field).isNull());
-
-        QImage chart(320, 200, QImage::Format_RGB32);
-        chart.fill(Qt::darkCyan);
-        chartpicture::setSource([&chart] { return &chart; });
-        const QImage picture = host.DetalhesGetFieldAsPicture(field);
-        QCOMPARE(picture, chart);
-        // Handed by reference: the very pixels the chart window keeps.
-        QCOMPARE(picture.constBits(), chart.constBits());
-        QVERIFY(host.DetalhesGetFieldAsPicture(QStringLiteral("$Grafico Deformacao")).isNull());
-        QVERIFY(host.DetalhesGetFieldAsPicture(QStringLiteral("$Ponto")).isNull());
-
-        chartpicture::setSource([] { return static_cast<const QImage *>(nullptr); });
+        {
+            Tvissec chart(m_main->table(), m_main.get());
+            chart.show();
+            chart.DrawChart();
+            QVERIFY(!chart.picture().isNull());
+            const QImage picture = host.DetalhesGetFieldAsPicture(field);
+            QCOMPARE(picture, chart.picture());
+            // Handed by reference: the very pixels the chart window keeps.
+            QCOMPARE(picture.constBits(), chart.picture().constBits());
+            QVERIFY(host.DetalhesGetFieldAsPicture(QStringLiteral("$Grafico Deformacao")).isNull());
+            QVERIFY(host.DetalhesGetFieldAsPicture(QStringLiteral("$Ponto")).isNull());
+        }
         QVERIFY(host.DetalhesGetFieldAsPicture(field).isNull());
     }
 
@@ -556,12 +556,15 @@ private Q_SLOTS:
         QFETCH(QString, path);
         kept().chartTemplatePath = path.isEmpty() || path.startsWith(QLatin1Char('/')) ? path
                                                                                         : m_suite->write(path, "not json");
+        fillSampleComparison(m_main->table());
         ErrorRecorder errors;
+        Tvissec chart(m_main->table(), m_main.get());
+        chart.show();
         ModalDriver modal({[](QWidget *w) { w->close(); }});
-        QWidget chartWindow;
-        previewChartReport(&chartWindow);
+        chart.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         QCOMPARE(modal.ran(), 0);
         QVERIFY(errors.entries.isEmpty());
+        QVERIFY(chart.isVisible());
         QCOMPARE(Form5, nullptr);
     }
 
@@ -570,29 +573,31 @@ private Q_SLOTS:
         fillSampleComparison(m_main->table());
         m_main->Edit7()->setText(QStringLiteral("Ponte do Ribeirão"));
         useSampleSettings();
-        QImage chart(400, 250, QImage::Format_RGB32);
-        chart.fill(Qt::darkCyan);
-        chartpicture::setSource([&chart] { return &chart; });
+        Tvissec chart(m_main->table(), m_main.get());
+        chart.show();
+        chart.DrawChart();
         ErrorRecorder errors;
         int records = -1;
         report::PreparedReport prepared;
+        const uchar *chartBits = nullptr;
         ModalDriver modal({[&](QWidget *w) {
             QVERIFY(qobject_cast<report::PreviewWindow *>(w));
             records = Form5->Detalhes().recordCount();
             prepared = Form5->r1()->prepare();
+            chartBits = chart.picture().constBits();
             w->close();
         }});
-        QWidget chartWindow;
-        previewChartReport(&chartWindow);
+        chart.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         QCOMPARE(modal.ran(), 1);
         QVERIFY(errors.entries.isEmpty());
         QCOMPARE(records, 1);
         QCOMPARE(prepared.pageCount(), 1);
         int pictures = 0;
         for (const report::PreparedPrimitive &p : prepared.pages[0].primitives)
-            if (p.kind == report::PreparedPrimitive::Kind::Picture && p.picture == chart)
+            if (p.kind == report::PreparedPrimitive::Kind::Picture && p.picture.constBits() == chartBits)
                 ++pictures;
         QCOMPARE(pictures, 1);
+        QVERIFY(report::PagePainter::render(prepared, 0, 100).save(testOutputDir() + QStringLiteral("/reports-chart.png")));
         // The header fields come from the main window, as in the spreadsheet.
         QCOMPARE(textsOf(prepared, QStringLiteral("ppDBText3")).value(0).first, QStringLiteral("Ponte do Ribeirão"));
         QCOMPARE(Form5, nullptr);
