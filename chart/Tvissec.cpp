@@ -10,6 +10,8 @@
 #include "platform/gui/Translator.h"
 #include "reports/ReportAction.h"
 
+#include <QLabel>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -56,6 +58,16 @@ Tvissec::Tvissec(const ResultsTable &table, QWidget *parent)
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button3Click(); }); });
 
     m_translator = new Translator(this, Dictionary::instance(), {QStringLiteral("Hint"), QStringLiteral("Caption")});
+
+    // The scale's caption was laid out for a narrower font than the one
+    // substituted here: shrink it to end where the spin edit begins.
+    QLabel *caption = m_ui->Label1;
+    const int room = m_ui->se1->x() - caption->x();
+    QFont narrow = caption->font();
+    while (QFontMetrics(narrow).horizontalAdvance(caption->text()) > room && narrow.pointSizeF() > 6)
+        narrow.setPointSizeF(narrow.pointSizeF() - 0.25);
+    caption->setFont(narrow);
+    caption->resize(room, caption->height());
 }
 
 Tvissec::~Tvissec()

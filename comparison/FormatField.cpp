@@ -238,6 +238,23 @@ void appendScientific(std::string &out, Decimal d, char separator, int minExpone
     out += e;
 }
 
+// digits with the decimal point placed fraction places from their end,
+// "0" before the point when no integer digit is left.
+void appendFraction(std::string &out, const std::string &digits, int fraction, char separator)
+{
+    const int nd = int(digits.size());
+    if (nd > fraction) {
+        out.append(digits, 0, size_t(nd - fraction));
+        out.push_back(separator);
+        out.append(digits, size_t(nd - fraction), std::string::npos);
+    } else {
+        out.push_back('0');
+        out.push_back(separator);
+        out.append(size_t(fraction - nd), '0');
+        out += digits;
+    }
+}
+
 // Fixed-point notation of the 18 leading digits of a number, with exactly
 // decimals decimals; scientific beyond 15 digits before the point.
 void appendFixed(std::string &out, const Decimal &leading, int decimals, char separator)
@@ -266,16 +283,7 @@ void appendFixed(std::string &out, const Decimal &leading, int decimals, char se
         return;
     }
     const int fraction = -r.exponent; // never more than decimals after the rounding
-    if (nd > fraction) {
-        out.append(digits, 0, size_t(nd - fraction));
-        out.push_back(separator);
-        out.append(digits, size_t(nd - fraction), std::string::npos);
-    } else {
-        out.push_back('0');
-        out.push_back(separator);
-        out.append(size_t(fraction - nd), '0');
-        out += digits;
-    }
+    appendFraction(out, digits, fraction, separator);
     out.append(size_t(decimals - fraction), '0');
 }
 
@@ -306,17 +314,7 @@ void appendText15(std::string &out, const Decimal &leading, char separator)
         out.append(size_t(r.exponent), '0');
         return;
     }
-    const int fraction = -r.exponent;
-    if (nd > fraction) {
-        out.append(digits, 0, size_t(nd - fraction));
-        out.push_back(separator);
-        out.append(digits, size_t(nd - fraction), std::string::npos);
-    } else {
-        out.push_back('0');
-        out.push_back(separator);
-        out.append(size_t(fraction - nd), '0');
-        out += digits;
-    }
+    appendFraction(out, digits, -r.exponent, separator);
 }
 
 inline bool isTrimmed(unsigned char c) { return c <= 32; }
