@@ -625,6 +625,7 @@ private Q_SLOTS:
             QCOMPARE(Form5->r1()->reportTemplate().fileName(), m_suite->path() + QLatin1Char('/') + file);
             // No chart window can be open while the main window's menu is used.
             QVERIFY(Form5->DetalhesGetFieldAsPicture(QStringLiteral("$Gráfico Deformação")).isNull());
+            w->grab().save(testOutputDir() + QStringLiteral("/reports-designer-") + QFileInfo(file).baseName() + QStringLiteral(".png"));
             w->close();
         }});
         m_main->findChild<QAction *>(action)->trigger();
