@@ -7,7 +7,6 @@
 #include "controls/TAlignEdit.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
-#include "platform/TextFile.h"
 #include "platform/report/DataTextElement.h"
 #include "platform/report/LabelElement.h"
 #include "platform/report/PagePainter.h"
@@ -31,7 +30,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
-#include <cmath>
 
 Q_DECLARE_METATYPE(QVariant)
 
@@ -74,50 +72,6 @@ private:
     QWidget *m_last = nullptr;
     int m_ran = 0;
 };
-
-// Fills the results table from the sample suite's two coordinate files: the
-// reference rows, the survey values of the rows it pairs by name, unpaired
-// rows removed, then DX, DY, DZ and the status of each axis against 0.025 m.
-void fillSampleComparison(ResultsTable &table)
-{
-    auto field = [](const QString &line, int first, int length) { return line.mid(first - 1, length).trimmed(); };
-    auto readLines = [](const QString &name) {
-        QStringList lines;
-        TextFileReader in(SuiteExamples + QLatin1Char('/') + name);
-        while (!in.eof())
-            lines << QString::fromStdString(in.readLine());
-        return lines;
-    };
-    table.clearCellsFrom(0, 1);
-    int row = 0;
-    for (const QString &line : readLines(QStringLiteral("ponte-referencia.coo"))) {
-        ++row;
-        table.setCellText(0, row, field(line, 1, 15));
-        table.setCellText(2, row, field(line, 17, 13));
-        table.setCellText(1, row, field(line, 30, 13));
-        table.setCellText(3, row, field(line, 42, 12));
-        table.setCellText(4, row, field(line, 54, 15));
-    }
-    table.setRowCount(row + 1);
-    for (const QString &line : readLines(QStringLiteral("ponte-levantamento.coo")))
-        for (int r = 1; r < table.rowCount(); ++r)
-            if (table.cellText(0, r) == field(line, 1, 15)) {
-                table.setCellText(6, r, field(line, 17, 13));
-                table.setCellText(5, r, field(line, 30, 13));
-                table.setCellText(7, r, field(line, 42, 12));
-                table.setCellText(8, r, field(line, 54, 15));
-            }
-    std::vector<bool> keep(size_t(table.rowCount()), true);
-    for (int r = 1; r < table.rowCount(); ++r)
-        keep[size_t(r)] = !table.cellText(6, r).isEmpty();
-    table.compactRows(keep);
-    for (int r = 1; r < table.rowCount(); ++r)
-        for (int axis = 0; axis < 3; ++axis) {
-            const long double d = rtl::strToFloat(table.cellText(1 + axis, r)) - rtl::strToFloat(table.cellText(5 + axis, r));
-            table.setCellText(9 + axis, r, QString::number(double(d), 'f', 5));
-            table.setCellText(12 + axis, r, std::fabs(double(d)) <= 0.025 ? QStringLiteral("OK") : QStringLiteral("REPROVADO"));
-        }
-}
 
 QString pdfText(const QString &pdf)
 {
@@ -178,6 +132,18 @@ class TestReports : public QObject
         for (const char *name : {"lumbrastel.ini", "planilha-deformacao.rtm", "grafico-deformacao.rtm"})
             QFile::copy(SuiteExamples + QLatin1Char('/') + QLatin1String(name), m_suite->file(QLatin1String(name)));
         m_main->LoadSettings();
+    }
+
+    // Reads the sample suite's comparison through the main window's readers:
+    // eleven paired points (P07 was not surveyed), graded against 0.025 m.
+    void readSampleComparison()
+    {
+        ScriptedDialogs dialogs;
+        dialogs.fileAnswers.push_back({true, SuiteExamples + QStringLiteral("/ponte-referencia.coo"), 1});
+        m_main->Button1Click();
+        dialogs.fileAnswers.push_back({true, SuiteExamples + QStringLiteral("/ponte-levantamento.coo"), 1});
+        m_main->Button2Click();
+        QCOMPARE(m_main->table().rowCount(), 12);
     }
 
     void setHeaderSources()
@@ -399,7 +365,7 @@ private Q_SLOTS:
 
     void pictureField()
     {
-        fillSampleComparison(m_main->table());
+        readSampleComparison();
         TForm5 host;
         const QString field = QStringLiteral("$Gráfico Deformação");
         QVERIFY(host.DetalhesGetFieldAsPicture(field).isNull());
@@ -556,7 +522,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         kept().chartTemplatePath = path.isEmpty() || path.startsWith(QLatin1Char('/')) ? path
                                                                                         : m_suite->write(path, "not json");
-        fillSampleComparison(m_main->table());
+        readSampleComparison();
         ErrorRecorder errors;
         Tvissec chart(m_main->table(), m_main.get());
         chart.show();
@@ -570,7 +536,7 @@ private Q_SLOTS:
 
     void chartWindowPreviewsOneRecordWithThePicture()
     {
-        fillSampleComparison(m_main->table());
+        readSampleComparison();
         m_main->Edit7()->setText(QStringLiteral("Ponte do Ribeirão"));
         useSampleSettings();
         Tvissec chart(m_main->table(), m_main.get());
@@ -614,7 +580,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(QString, file);
-        fillSampleComparison(m_main->table());
+        readSampleComparison();
         useSampleSettings();
         ErrorRecorder errors;
         ModalDriver modal({[&](QWidget *w) {
@@ -716,10 +682,10 @@ private Q_SLOTS:
     // settings and printed from the preview to a PDF file.
     void sampleSpreadsheetPreviewAndPdf()
     {
-        fillSampleComparison(m_main->table());
         setHeaderSources();
         m_main->edit4()->setText(QStringLiteral("0.0250"));
         m_main->edit5()->setText(QStringLiteral("0.0250"));
+        readSampleComparison();
         kept().currentDeformationFile = QStringLiteral("/obras/ponte.dff");
         useSampleSettings();
         QCOMPARE(m_main->table().rowCount(), 12); // P07 has no survey
@@ -757,7 +723,7 @@ private Q_SLOTS:
         const QString text = pdfText(pdf);
         for (const char *expected :
              {"PLANILHA DE DEFORMAÇÃO", "Topografia Exemplo Ltda.", "Prefeitura Municipal", "Ponte do Ribeirão",
-              "/obras/ponte.dff", "/levantamentos/ponte-referencia.coo", "PONTOS DE REFERÊNCIA",
+              "/obras/ponte.dff", "/examples/suite/ponte-referencia.coo", "PONTOS DE REFERÊNCIA",
               "PONTOS LEVANTADOS EM CAMPO", "DIFERENÇAS CALCULADAS", "SITUAÇÃO PARA TOLERÂNCIA", "SISTEMA TARVELO",
               "Página 1 de 1", "0.025", "350,203.750", "7,400,112.500", "801.350", "Pilar ponte", "Leitura 2",
               "P12", "REPROVADO", "0.031", "-0.027", "-0.026"})
