@@ -57,11 +57,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
     connect(m_ui->sg1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_popupMenu1->popup(m_ui->sg1->viewport()->mapToGlobal(pos)); });
 
-    for (TAlignEdit *e : {m_ui->edit3, m_ui->edit4, m_ui->edit5}) {
-        e->setText(QStringLiteral("0.0250"));
-        e->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    }
-
     m_od1 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od1"), this);
     m_od1->setFilter(QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
     m_od2 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od2"), this);
@@ -87,7 +82,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
-    m_table.setChangeListener(nullptr);
+    m_ui->sg1->setTable(nullptr);
     if (Form1 == this)
         Form1 = nullptr;
 }

@@ -28,7 +28,7 @@ function(tarvelo_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(tst_${name} ${ARG_SOURCES})
   target_link_libraries(tst_${name} PRIVATE tarvelo_common Qt6::Test ${ARG_LIBS})
-  target_include_directories(tst_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(tst_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/common)
   add_test(NAME ${name} COMMAND tst_${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVELO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"

@@ -50,11 +50,10 @@ ResultsTable::ResultsTable() { m_rows.resize(4); }
 
 void ResultsTable::changed()
 {
-    if (m_dirty)
+    if (m_dirty || !m_listener)
         return;
     m_dirty = true;
-    if (m_listener)
-        m_listener();
+    m_listener();
 }
 
 void ResultsTable::setRowCount(int rows)

@@ -1,16 +1,345 @@
 #include "controls/TAlignEdit.h"
 
+#include "controls/EntradaCheck.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace {
+
+// The document holds line breaks as '\n'; the control's text as "\r\n".
+QString fromDocument(const QString &plain)
+{
+    QString text = plain;
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+} // namespace
+
 TAlignEdit::TAlignEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab and Shift+Tab move the focus as from any edit.
     setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
     document()->setDocumentMargin(1);
+    applyWrap();
+
+    const QPalette standard = QApplication::palette(this);
+    m_colorOnFocus = standard.color(QPalette::Base);
+    m_colorOnNoFocus = m_colorOnFocus;
+
+    connect(document(), &QTextDocument::contentsChanged, this, &TAlignEdit::documentChanged);
+}
+
+TAlignEdit::~TAlignEdit() = default;
+
+void TAlignEdit::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_settingText = true;
+    setPlainText(text);
+    m_settingText = false;
+    m_shownText = toPlainText();
+    applyAlignment();
+    Change();
+}
+
+void TAlignEdit::documentChanged()
+{
+    if (m_settingText)
+        return;
+    // Layout and format changes also report here; only a new text counts.
+    const QString shown = toPlainText();
+    if (shown == m_shownText)
+        return;
+    m_shownText = shown;
+    m_text = fromDocument(shown);
+    applyAlignment();
+    Change();
+}
+
+void TAlignEdit::Change()
+{
+    if (m_focused && m_entrada != enString && !entradacheck::skipsCheck(m_text)) {
+        const auto failure = entradacheck::check(m_text, m_entrada == enAngulo ? entradacheck::Kind::Angle
+                                                                                : entradacheck::Kind::Distance);
+        if (failure) {
+            dialogs::messageBox(nullptr, failure->message, failure->caption,
+                                dialogs::MbOk | dialogs::MbIconError | dialogs::MbTaskModal);
+            return;
+        }
+    }
+    Q_EMIT changed();
+}
+
+void TAlignEdit::setAlignment(TAlignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    applyAlignment();
+}
+
+void TAlignEdit::setColorOnFocus(const QColor &color)
+{
+    m_colorOnFocus = color;
+    if (m_focused)
+        applyColor(color);
+}
+
+void TAlignEdit::setColorOnNoFocus(const QColor &color)
+{
+    m_colorOnNoFocus = color;
+    applyColor(color);
+}
+
+void TAlignEdit::setFontOnFocus(const QFont &font, const QColor &textColor)
+{
+    m_fontOnFocus = font;
+    m_fontOnFocusColor = textColor;
+    if (m_focused)
+        applyFont(m_fontOnFocus, m_fontOnFocusColor);
+}
+
+void TAlignEdit::setFontOnNoFocus(const QFont &font, const QColor &textColor)
+{
+    m_fontOnNoFocus = font;
+    m_fontOnNoFocusColor = textColor;
+    applyFont(m_fontOnNoFocus, m_fontOnNoFocusColor);
+}
+
+void TAlignEdit::setExitOnReturn(bool on)
+{
+    if (on == m_exitOnReturn)
+        return;
+    m_exitOnReturn = on;
+    if (on)
+        m_multiLine = false; // directly: the text keeps its line breaks, WordWrap stays
+}
+
+void TAlignEdit::setMultiLine(bool on)
+{
+    if (on == m_multiLine)
+        return;
+    if (on) {
+        setExitOnReturn(false);
+    } else {
+        // A carriage return goes with whatever follows it, normally the line
+        // feed of its line break, so the lines join with no separator.
+        QString joined;
+        joined.reserve(m_text.size());
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
+            if (m_text.at(i) == QLatin1Char('\r'))
+                ++i;
+            else
+                joined.append(m_text.at(i));
+        }
+        setText(joined);
+        m_wordWrap = false;
+    }
+    m_multiLine = on;
+    applyWrap();
+}
+
+void TAlignEdit::setWordWrap(bool on)
+{
+    if (on == m_wordWrap)
+        return;
+    m_wordWrap = on;
+    setMultiLine(true);
+    applyWrap();
+}
+
+void TAlignEdit::setEntrada(Tentrada entrada) { m_entrada = entrada; }
+
+void TAlignEdit::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    // Back from another window (a message box, another program): the control
+    // never lost the focus of its own window.
+    if (m_focused)
+        return;
+    m_focused = true;
+    if (m_alignment != taLeftJustify)
+        viewport()->update();
+    applyColor(m_colorOnFocus);
+    applyFont(m_fontOnFocus, m_fontOnFocusColor);
+    Q_EMIT entered();
+    m_entryText = m_text;
+    selectAll();
 }
 
 void TAlignEdit::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
+    // Losing the active window, or opening a context menu, leaves the control
+    // the focused one of its window; only a move to another control is an exit.
+    const bool stillFocusedInWindow = (event->reason() == Qt::ActiveWindowFocusReason
+                                       || event->reason() == Qt::PopupFocusReason)
+        && window()->focusWidget() == this;
+    if (!m_focused || stillFocusedInWindow)
+        return;
+    m_focused = false;
+    if (m_alignment != taLeftJustify)
+        viewport()->update();
+    applyColor(m_colorOnNoFocus);
+    applyFont(m_fontOnNoFocus, m_fontOnNoFocusColor);
     Q_EMIT exited();
+}
+
+void TAlignEdit::keyPressEvent(QKeyEvent *event)
+{
+    // A key press carries both the key (navigation and editing) and the
+    // character it types; each has its own step.
+    // Ctrl and Meta combinations are shortcuts (Ctrl+V pastes) whatever text
+    // the keyboard attaches to them.
+    const QString typed = event->text();
+    const bool typesCharacter = !typed.isEmpty() && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+
+    int key = event->key();
+    if (m_exitOnReturn && isEnterKey(key)) {
+        const bool back = event->modifiers() & Qt::ShiftModifier;
+        QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                                        back ? Qt::ShiftModifier : Qt::NoModifier));
+    } else if (!m_exitOnReturn && !m_multiLine) {
+        if (isEnterKey(key))
+            key = 0;
+        else if (key == Qt::Key_Up)
+            key = Qt::Key_Left;
+        else if (key == Qt::Key_Down)
+            key = Qt::Key_Right;
+    }
+    if (key == Qt::Key_Escape && m_text != m_entryText)
+        setText(m_entryText);
+    Q_EMIT keyDown(key, event->modifiers());
+
+    if (isEnterKey(event->key()) || key == Qt::Key_Escape) {
+        // The control is always multi-line to its window: Enter and Esc stop
+        // here instead of acting on the window, and Enter never breaks a line.
+        if (isEnterKey(event->key()))
+            Q_EMIT keyPress(QChar());
+        event->accept();
+        return;
+    }
+
+    if (typesCharacter) {
+        QString kept;
+        for (const QChar c : typed) {
+            const bool takes = takesCharacter(c);
+            Q_EMIT keyPress(takes ? c : QChar());
+            if (takes)
+                kept.append(c);
+        }
+        if (kept == typed)
+            QPlainTextEdit::keyPressEvent(event);
+        else if (!kept.isEmpty())
+            insertPlainText(kept);
+        event->accept();
+        return;
+    }
+
+    if (key == event->key()) {
+        QPlainTextEdit::keyPressEvent(event);
+    } else {
+        QKeyEvent mapped(event->type(), key, event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                         event->nativeModifiers(), QString(), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&mapped);
+        event->setAccepted(mapped.isAccepted());
+    }
+}
+
+void TAlignEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text composed by an input method is typed text too.
+    const QString commit = event->commitString();
+    QString kept;
+    for (const QChar c : commit) {
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && takesCharacter(c))
+            kept.append(c);
+    }
+    if (kept == commit) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&filtered);
+}
+
+bool TAlignEdit::takesCharacter(QChar c) const
+{
+    return m_entrada == enString || entradacheck::isNumericCharacter(c.unicode());
+}
+
+void TAlignEdit::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    applyAlignment();
+}
+
+void TAlignEdit::applyColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    // The selection stays but is hidden while the control has no focus.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, color);
+    setPalette(p);
+}
+
+void TAlignEdit::applyFont(const QFont &font, const QColor &textColor)
+{
+    setFont(font);
+    QPalette p = palette();
+    const QColor text = textColor.isValid() ? textColor : QApplication::palette(this).color(QPalette::Text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    setPalette(p);
+    applyAlignment();
+}
+
+void TAlignEdit::applyAlignment()
+{
+    Qt::Alignment flag = Qt::AlignLeft;
+    if (m_alignment == taRightJustify)
+        flag = Qt::AlignRight;
+    else if (m_alignment == taCenter)
+        flag = Qt::AlignHCenter;
+    // A line wider than the control scrolls sideways from its start, as a
+    // left-aligned one does; centring or right-aligning it would push its
+    // start out of reach.
+    if (flag != Qt::AlignLeft && lineWrapMode() == NoWrap) {
+        const qreal available = viewport()->width() - 2 * document()->documentMargin();
+        const QFontMetricsF metrics(font());
+        for (const QString &line : m_shownText.split(QLatin1Char('\n'))) {
+            if (metrics.horizontalAdvance(line) > available) {
+                flag = Qt::AlignLeft;
+                break;
+            }
+        }
+    }
+    QTextOption option = document()->defaultTextOption();
+    if (option.alignment() != flag) {
+        option.setAlignment(flag);
+        document()->setDefaultTextOption(option);
+    }
+}
+
+void TAlignEdit::applyWrap()
+{
+    setLineWrapMode(m_wordWrap ? WidgetWidth : NoWrap);
+    applyAlignment();
 }

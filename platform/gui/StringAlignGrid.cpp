@@ -100,9 +100,16 @@ StringAlignGrid::StringAlignGrid(QWidget *parent) : QTableView(parent)
 
 void StringAlignGrid::setTable(ResultsTable *table)
 {
+    if (m_table)
+        m_table->setChangeListener(nullptr);
     m_table = table;
+    setModel(nullptr);
     delete m_model;
+    m_model = nullptr;
+    if (!table)
+        return;
     m_model = new ResultsTableModel(*table, this);
+    table->acknowledgeChanges();
     setModel(m_model);
     table->setChangeListener([this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { syncSelection(); });

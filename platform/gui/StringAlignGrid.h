@@ -45,7 +45,8 @@ class StringAlignGrid final : public QTableView
 public:
     explicit StringAlignGrid(QWidget *parent = nullptr);
 
-    // The table this grid shows; the grid does not own it.
+    // The table this grid shows; the grid does not own it. nullptr detaches
+    // it, which an owner must do before the table goes.
     void setTable(ResultsTable *table);
     ResultsTable &table() { return *m_table; }
     ResultsTableModel *resultsModel() { return m_model; }

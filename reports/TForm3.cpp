@@ -1,0 +1,81 @@
+#include "reports/TForm3.h"
+
+#include "ui_TForm3.h"
+
+#include "app/TForm1.h"
+#include "comparison/Dictionary.h"
+#include "comparison/KeptValues.h"
+#include "platform/gui/ErrorReport.h"
+#include "platform/gui/FileDialogSpec.h"
+#include "platform/gui/Translator.h"
+
+#include <QStyle>
+
+TForm3 *Form3 = nullptr;
+
+TForm3::TForm3(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TForm3>())
+{
+    Form3 = this;
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    const QIcon folder = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    m_ui->BitBtn1->setIcon(folder);
+    m_ui->BitBtn2->setIcon(folder);
+
+    // A fresh file dialog with every opening, shared by both buttons.
+    m_od1 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od1"), this);
+    m_od1->setFilter(QStringLiteral("Arquivos de Padrão de Relatório (*.rtm)|*.rtm"));
+
+    auto bind = [this](QAbstractButton *b, void (TForm3::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { errorreport::guarded([&] { (this->*handler)(); }); });
+    };
+    bind(m_ui->BitBtn1, &TForm3::BitBtn1Click);
+    bind(m_ui->BitBtn2, &TForm3::BitBtn2Click);
+    bind(m_ui->Button1, &TForm3::Button1Click);
+    bind(m_ui->Button2, &TForm3::Button2Click);
+
+    new Translator(this, Dictionary::instance(),
+                   {QStringLiteral("Hint"), QStringLiteral("Caption"), QStringLiteral("Filter"), QStringLiteral("Title")});
+    errorreport::guarded([this] { FormCreate(); });
+}
+
+TForm3::~TForm3()
+{
+    errorreport::guarded([this] { FormDestroy(); });
+    if (Form3 == this)
+        Form3 = nullptr;
+}
+
+void TForm3::FormCreate()
+{
+    m_ui->Edit1->setText(kept().spreadsheetTemplatePath);
+    m_ui->Edit2->setText(kept().chartTemplatePath);
+}
+
+void TForm3::FormDestroy()
+{
+    kept().spreadsheetTemplatePath = m_ui->Edit1->text();
+    kept().chartTemplatePath = m_ui->Edit2->text();
+}
+
+void TForm3::BitBtn1Click()
+{
+    if (m_od1->execute(this))
+        m_ui->Edit1->setText(m_od1->fileName());
+}
+
+void TForm3::BitBtn2Click()
+{
+    if (m_od1->execute(this))
+        m_ui->Edit2->setText(m_od1->fileName());
+}
+
+void TForm3::Button1Click()
+{
+    // The paths shown here are handed over only when the dialog goes, so the
+    // file gets the paths kept before it opened.
+    Form1->SaveSettings();
+    close();
+}
+
+void TForm3::Button2Click() { close(); }

@@ -1,0 +1,156 @@
+#include "platform/Cp1252.h"
+#include "platform/Exceptions.h"
+#include "platform/TextFile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+class TestTextFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("f.txt"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void readsLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines"); // what 5 reads give
+        QTest::addColumn<int>("eofAfter");       // reads after which eof() is true
+
+        const QStringList e;
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b", "", "", ""} << 2;
+        QTest::newRow("CR alone") << QByteArray("a\rb\r") << QStringList{"a", "b", "", "", ""} << 2;
+        QTest::newRow("lone LF is content") << QByteArray("a\nb\r\nc") << QStringList{"a\nb", "c", "", "", ""} << 2;
+        QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b", "", "", ""} << 2;
+        QTest::newRow("byte 26 ends the file") << QByteArray("a\r\nb\x1a\r\nc\r\n") << QStringList{"a", "b", "", "", ""} << 2;
+        QTest::newRow("byte 26 first") << QByteArray("\x1a" "a\r\n") << QStringList{"", "", "", "", ""} << 0;
+        QTest::newRow("empty file") << QByteArray() << QStringList{"", "", "", "", ""} << 0;
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\nx\r\n") << QStringList{"", "", "x", "", ""} << 3;
+        QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QStringList{"a", "", "b", "", ""} << 3;
+        QTest::newRow("code page 1252") << QByteArray("Descri\xe7\xe3o \x80\r\n") << QStringList{"Descrição €", "", "", "", ""} << 1;
+        QTest::newRow("undefined byte kept") << QByteArray("\x81\r\n") << QStringList{QString(QChar(0x81)), "", "", "", ""} << 1;
+    }
+    void readsLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QFETCH(int, eofAfter);
+        TextFileReader in(write(bytes));
+        for (int i = 0; i < lines.size(); ++i) {
+            QCOMPARE(in.eof(), i >= eofAfter);
+            QCOMPARE(QString::fromStdString(in.readLine()), lines.at(i));
+        }
+    }
+
+    void longLineCrossesBuffers()
+    {
+        QByteArray line(200000, 'x');
+        line[100000] = '\n';
+        TextFileReader in(write(line + "\r\nend"));
+        QCOMPARE(in.readLine().size(), size_t(200000));
+        QCOMPARE(in.readLine(), std::string("end"));
+    }
+
+    void missingFile_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << QStringLiteral("nofile.txt") << QStringLiteral("File not found");
+        QTest::newRow("missing folder") << QStringLiteral("nodir/nofile.txt") << QStringLiteral("Invalid filename");
+    }
+    void missingFile()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, message);
+        try {
+            TextFileReader in(m_dir.filePath(relative));
+            QFAIL("no error raised");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    void writesCp1252WithCrLf()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("w.txt"));
+        {
+            TextFileWriter out(path);
+            out.writeLine(std::string_view("Deformação V1"));
+            out.writeLine(QStringLiteral("€ Ω"));
+            out.writeLine(std::string_view(""));
+            out.close();
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("Deforma\xe7\xe3o V1\r\n\x80 ?\r\n\r\n"));
+    }
+
+    void replaceKeepsOldFileUntilClose()
+    {
+        const QString path = write("old\r\n");
+        {
+            TextFileWriter out(path);
+            out.writeLine(std::string_view("new"));
+            // Abandoned without close: the old file stays whole.
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old\r\n"));
+        f.close();
+        QVERIFY(QDir(m_dir.path()).entryList({QStringLiteral(".f.txt.*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void readOnlyFileRefused()
+    {
+        const QString path = write("keep\r\n");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+        try {
+            TextFileWriter out(path);
+            QFAIL("no error raised");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), QStringLiteral("File access denied"));
+        }
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep\r\n"));
+    }
+
+    void missingFolderRefused()
+    {
+        try {
+            TextFileWriter out(m_dir.filePath(QStringLiteral("gone/x.ini")));
+            QFAIL("no error raised");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Invalid filename"));
+        }
+    }
+
+    void diskFullReportsAndKeepsNothing()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full");
+        try {
+            TextFileWriter out(QStringLiteral("/dev/full"), TextFileWriter::Mode::Truncate);
+            out.writeLine(std::string_view("x"));
+            out.close();
+            QFAIL("no error raised");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Disk full"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"

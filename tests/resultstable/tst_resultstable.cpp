@@ -1,0 +1,180 @@
+#include "comparison/ResultsTable.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr quint32 kGreen = 0xFF008000, kRed = 0xFFFF0000;
+
+// A table whose data rows carry the given names, each row's status cell
+// coloured green for an even index and red for an odd one.
+void fill(ResultsTable &t, const QStringList &names)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        t.setCellText(0, i + 1, names[i]);
+        t.setCellText(1, i + 1, QStringLiteral("x%1").arg(i));
+        t.setCellText(12, i + 1, i % 2 ? QStringLiteral("REPROVADO") : QStringLiteral("OK"));
+        t.setFontCellColor(12, i + 1, i % 2 ? kRed : kGreen);
+    }
+    t.setRowCount(int(names.size()) + 1);
+}
+
+QStringList names(const ResultsTable &t)
+{
+    QStringList out;
+    for (int r = 1; r < t.rowCount(); ++r)
+        out << t.cellText(0, r);
+    return out;
+}
+
+} // namespace
+
+class TestResultsTable : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void startsWithThreeEmptyRows()
+    {
+        ResultsTable t;
+        QCOMPARE(t.rowCount(), 4);
+        for (int r = 1; r < 4; ++r)
+            for (int c = 0; c < ResultsTable::ColCount; ++c)
+                QVERIFY(t.cell(c, r).empty());
+    }
+
+    void rowCountNeverBelowTwo()
+    {
+        ResultsTable t;
+        t.setRowCount(0);
+        QCOMPARE(t.rowCount(), 2);
+        t.setRowCount(1);
+        QCOMPARE(t.rowCount(), 2);
+    }
+
+    void cellsBeyondRowCountWaitToBeShown()
+    {
+        ResultsTable t;
+        t.setCellText(0, 10, QStringLiteral("P10"));
+        QCOMPARE(t.rowCount(), 4);
+        t.setRowCount(11);
+        QCOMPARE(t.cellText(0, 10), QStringLiteral("P10"));
+        t.setRowCount(3);
+        t.setRowCount(11);
+        QCOMPARE(t.cellText(0, 10), QStringLiteral("P10"));
+    }
+
+    void cellsAreIndependent()
+    {
+        ResultsTable t;
+        t.setCellText(3, 1, QStringLiteral("Z"));
+        t.setCellText(1, 1, QStringLiteral("longer X"));
+        t.setCellText(14, 1, QStringLiteral("OK"));
+        t.setCellText(3, 1, QString());
+        t.setCellText(8, 1, QStringLiteral("Descrição"));
+        QCOMPARE(t.cellText(1, 1), QStringLiteral("longer X"));
+        QCOMPARE(t.cellText(3, 1), QString());
+        QCOMPARE(t.cellText(8, 1), QStringLiteral("Descrição"));
+        QCOMPARE(t.cellText(14, 1), QStringLiteral("OK"));
+    }
+
+    void sortByCharacterCode()
+    {
+        ResultsTable t;
+        fill(t, {QStringLiteral("P9"), QStringLiteral("p1"), QStringLiteral("P10"), QString()});
+        t.sortRowsByColumn(0);
+        QCOMPARE(names(t), (QStringList{QString(), "P10", "P9", "p1"}));
+        // Whole rows moved: texts and their own fonts.
+        for (int r = 1; r < t.rowCount(); ++r) {
+            const bool ok = t.cellText(12, r) == QLatin1String("OK");
+            QCOMPARE(t.fontCell(12, r).color, ok ? kGreen : kRed);
+        }
+        QCOMPARE(t.cellText(1, 2), QStringLiteral("x2")); // P10 came with its X
+    }
+
+    void sortAccentsAfterAscii()
+    {
+        // Code page 1252 order: 'Z' (5A) < 'a' (61) < 'É' (C9) < 'é' (E9).
+        ResultsTable t;
+        fill(t, {QStringLiteral("é"), QStringLiteral("a"), QStringLiteral("É"), QStringLiteral("Z")});
+        t.sortRowsByColumn(0);
+        QCOMPARE(names(t), (QStringList{"Z", "a", "É", "é"}));
+    }
+
+    void clearFromSurveyColumns()
+    {
+        ResultsTable t;
+        fill(t, {QStringLiteral("A"), QStringLiteral("B")});
+        t.setCellText(5, 1, QStringLiteral("1"));
+        t.setCellText(5, 7, QStringLiteral("hidden"));
+        t.clearCellsFrom(5, 1);
+        QCOMPARE(t.rowCount(), 3);
+        QCOMPARE(names(t), (QStringList{"A", "B"}));
+        QCOMPARE(t.cellText(1, 1), QStringLiteral("x0"));
+        QVERIFY(t.cell(5, 1).empty());
+        QVERIFY(t.cell(12, 1).empty());
+        QVERIFY(t.cell(5, 7).empty());
+        QVERIFY(t.fontCell(12, 1).own); // own fonts stay
+        QCOMPARE(t.cellText(0, 0), QString()); // header row untouched: never written here
+    }
+
+    void clearFromFirstColumnResets()
+    {
+        ResultsTable t;
+        t.setCellText(0, 0, QStringLiteral("Ponto"));
+        fill(t, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")});
+        t.clearCellsFrom(0, 1);
+        QCOMPARE(t.rowCount(), 4);
+        for (int r = 1; r < 6; ++r)
+            QVERIFY(t.cell(0, r).empty());
+        QCOMPARE(t.cellText(0, 0), QStringLiteral("Ponto"));
+    }
+
+    void deleteRefusals_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("index");
+        QTest::newRow("header row") << 3 << 0;
+        QTest::newRow("row count") << 3 << 4;
+        QTest::newRow("beyond") << 3 << 9;
+        QTest::newRow("only data row") << 1 << 1;
+    }
+    void deleteRefusals()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, index);
+        ResultsTable t;
+        QStringList n;
+        for (int i = 0; i < rows; ++i)
+            n << QStringLiteral("P%1").arg(i);
+        fill(t, n);
+        QVERIFY(!t.deleteTableRow(index));
+        QCOMPARE(names(t), n);
+    }
+
+    void deleteMovesRowsUp()
+    {
+        ResultsTable t;
+        fill(t, {"A", "B", "C", "D"});
+        t.setCurrentRow(4);
+        QVERIFY(t.deleteTableRow(2));
+        QCOMPARE(names(t), (QStringList{"A", "C", "D"}));
+        QCOMPARE(t.currentRow(), 3); // still on D
+        QCOMPARE(t.fontCell(12, 2).color, kGreen); // C was row index 2: green
+        QCOMPARE(t.fontCell(12, 3).color, kRed);
+        QVERIFY(t.cell(0, 4).empty()); // the freed place has no text
+        QVERIFY(!t.fontCell(12, 4).own);
+    }
+
+    void compactKeepsOrder()
+    {
+        ResultsTable t;
+        fill(t, {"A", "B", "C", "D", "E"});
+        std::vector<bool> keep{false, false, true, false, true, false};
+        QCOMPARE(t.compactRows(keep), 3);
+        QCOMPARE(names(t), (QStringList{"B", "D"}));
+        QCOMPARE(t.fontCell(12, 2).color, kRed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResultsTable)
+#include "tst_resultstable.moc"
