@@ -21,7 +21,14 @@ DesignScene::DesignScene(DesignDocument &document, QObject *parent) : QGraphicsS
     rebuild();
 }
 
-DesignScene::~DesignScene() = default;
+DesignScene::~DesignScene()
+{
+    // Deleting selected items announces selection changes; nobody may look
+    // at a half-destroyed scene.
+    blockSignals(true);
+    m_bands.clear();
+    clear();
+}
 
 const Pipeline *DesignScene::defaultPipeline(BandKind band) const
 {
@@ -252,17 +259,18 @@ void DesignScene::commitMoves()
             if (!element || item->pos() == element->rectMm().topLeft())
                 continue;
             // An element dropped on another band moves into it: the band
-            // whose area or bar holds its top edge, else the nearest one.
+            // whose area or bar holds the element's middle, else the nearest.
             const QPointF scenePos = item->scenePos();
+            const double middle = scenePos.y() + item->rectInBand().height() / 2;
             BandItem *target = band;
             for (BandItem *b : m_bands) {
                 const QRectF r = b->sceneBoundingRect();
-                if (scenePos.y() >= r.top() && scenePos.y() < r.bottom())
+                if (middle >= r.top() && middle < r.bottom())
                     target = b;
             }
-            if (scenePos.y() < m_bands.front()->scenePos().y())
+            if (middle < m_bands.front()->scenePos().y())
                 target = m_bands.front();
-            else if (scenePos.y() >= m_bands.back()->sceneBoundingRect().bottom())
+            else if (middle >= m_bands.back()->sceneBoundingRect().bottom())
                 target = m_bands.back();
             QPointF local = target->mapFromScene(scenePos);
             if (target != band) {

@@ -74,6 +74,10 @@ void ElementItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     // in points for the same device, scale along.
     const QPaintDevice *device = painter->device();
     painter->save();
+    // A field name is only a stand-in for the value and often longer than
+    // it: kept inside its box, neighbouring columns stay readable.
+    if (m_kind == ElementKind::DataText || m_kind == ElementKind::Picture)
+        painter->setClipRect(QRectF(QPointF(0, 0), m_size), Qt::IntersectClip);
     painter->scale(MmPerInch / device->logicalDpiX(), MmPerInch / device->logicalDpiY());
     PagePainter::paint(m_look, *painter);
     painter->restore();

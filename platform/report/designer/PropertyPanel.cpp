@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -214,6 +215,9 @@ void PropertyPanel::buildElementEditors()
     });
 
     m_fontFamily = named(new QFontComboBox(box), QStringLiteral("fontFamily"));
+    // The font list would otherwise size the panel by its longest name.
+    m_fontFamily->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_fontFamily->setMinimumContentsLength(10);
     row(QStringLiteral("Fonte"), m_fontFamily, TextKinds);
     connect(m_fontFamily, &QFontComboBox::currentFontChanged, this, [this](const QFont &font) {
         editElement(QStringLiteral("Fonte"), [&](Element &e) {
@@ -241,15 +245,26 @@ void PropertyPanel::buildElementEditors()
     auto *styles = new QWidget(box);
     auto *stylesLayout = new QHBoxLayout(styles);
     stylesLayout->setContentsMargins(0, 0, 0, 0);
-    m_bold = named(new QCheckBox(QStringLiteral("Negrito"), styles), QStringLiteral("bold"));
-    m_italic = named(new QCheckBox(QStringLiteral("Itálico"), styles), QStringLiteral("italic"));
-    m_underline = named(new QCheckBox(QStringLiteral("Sublinhado"), styles), QStringLiteral("underline"));
+    auto styleButton = [styles](const QString &letter, const QString &name, const QString &tip, void (QFont::*set)(bool)) {
+        auto *b = named(new QToolButton(styles), name);
+        b->setText(letter);
+        b->setToolTip(tip);
+        b->setCheckable(true);
+        QFont f = b->font();
+        (f.*set)(true);
+        b->setFont(f);
+        return b;
+    };
+    m_bold = styleButton(QStringLiteral("N"), QStringLiteral("bold"), QStringLiteral("Negrito"), &QFont::setBold);
+    m_italic = styleButton(QStringLiteral("I"), QStringLiteral("italic"), QStringLiteral("Itálico"), &QFont::setItalic);
+    m_underline = styleButton(QStringLiteral("S"), QStringLiteral("underline"), QStringLiteral("Sublinhado"), &QFont::setUnderline);
     stylesLayout->addWidget(m_bold);
     stylesLayout->addWidget(m_italic);
     stylesLayout->addWidget(m_underline);
+    stylesLayout->addStretch();
     row(QStringLiteral("Estilo"), styles, TextKinds);
-    for (QCheckBox *check : {m_bold, m_italic, m_underline}) {
-        connect(check, &QCheckBox::toggled, this, [this] {
+    for (QAbstractButton *check : {m_bold, m_italic, m_underline}) {
+        connect(check, &QAbstractButton::toggled, this, [this] {
             const bool b = m_bold->isChecked(), i = m_italic->isChecked(), u = m_underline->isChecked();
             editElement(QStringLiteral("Estilo da fonte"), [&](Element &e) {
                 auto &t = static_cast<TextElement &>(e);

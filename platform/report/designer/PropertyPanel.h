@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -78,7 +79,7 @@ private:
     QComboBox *m_alignment;
     QFontComboBox *m_fontFamily;
     QDoubleSpinBox *m_fontSize;
-    QCheckBox *m_bold, *m_italic, *m_underline;
+    QAbstractButton *m_bold, *m_italic, *m_underline;
     ColorButton *m_color;
     QCheckBox *m_transparent;
     ColorButton *m_background;

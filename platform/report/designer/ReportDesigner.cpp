@@ -190,10 +190,11 @@ void ReportDesigner::setReport(Report *report)
     m_panel = new PropertyPanel(*m_scene, panelScroll);
     panelScroll->setWidgetResizable(true);
     panelScroll->setWidget(m_panel);
-    panelScroll->setMinimumWidth(180);
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setMinimumWidth(200);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
-    m_splitter->setSizes({600, 260});
+    m_splitter->setSizes({700, 300});
 
     connect(m_document->undoStack(), &QUndoStack::indexChanged, this, &ReportDesigner::updateState);
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this, &ReportDesigner::updateState);
