@@ -2,6 +2,7 @@
 
 #include "platform/Conversions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -236,8 +237,11 @@ QString DisplayFormat::spreadsheetFormat() const
             switch (item.kind) {
             case Item::Literal: {
                 QString lit = item.literal;
-                lit.replace(QLatin1Char('"'), QString());
-                out += QLatin1Char('"') + lit + QLatin1Char('"');
+                lit.remove(QLatin1Char('"'));
+                // Signs, brackets and blanks stand unquoted in spreadsheet formats.
+                static const QString plain = QStringLiteral("-+() $:/");
+                const bool quote = std::any_of(lit.begin(), lit.end(), [](QChar c) { return !plain.contains(c); });
+                out += quote ? QLatin1Char('"') + lit + QLatin1Char('"') : lit;
                 break;
             }
             case Item::IntegerDigits: {

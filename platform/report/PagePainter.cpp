@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -27,8 +28,9 @@ struct Scale
 QPen pen(const QColor &color, double widthDevice)
 {
     QPen p(color);
-    // A zero-weight rule still shows, one device pixel wide.
-    p.setWidthF(widthDevice > 0 ? widthDevice : 0.0);
+    // A rule never thins below one device pixel, so hairlines stay visible
+    // in a small preview; on printers and PDF a pixel is far finer.
+    p.setWidthF(std::max(widthDevice, 1.0));
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
     return p;

@@ -275,6 +275,12 @@ PreparedReport ReportLayout::prepare(const ReportTemplate &tpl, const std::vecto
                 lastOnPage = pl.record;
             }
         }
+        // Reserving avoids moving a page's primitives around as it grows,
+        // which costs more than filling them on big reports.
+        size_t expected = 0;
+        for (const Placement &pl : plan.placements)
+            expected += size_t(tpl.band(pl.kind)->elementCount());
+        page.primitives.reserve(expected);
         for (const Placement &pl : plan.placements) {
             if (data) {
                 int index = pl.record;
