@@ -16,6 +16,7 @@
 #include "platform/report/designer/ElementItem.h"
 #include "platform/report/designer/PropertyPanel.h"
 #include "platform/report/designer/ReportDesigner.h"
+#include "platform/report/designer/TemplateEdits.h"
 #include "platform/report/widgets/PreviewWindow.h"
 #include "platform/report/widgets/Report.h"
 
@@ -189,6 +190,27 @@ private Q_SLOTS:
         QCOMPARE(scene().bandItem(BandKind::Header)->scenePos(), QPointF(6.35, 6.35));
         QCOMPARE(scene().bandItem(BandKind::Detail)->scenePos().y(), 6.35 + 60.325 + DesignScene::BarHeightMm);
         QVERIFY(!m_designer->document().isModified());
+    }
+
+    void editsOnTheTemplateItself()
+    {
+        ReportTemplate t = tpl();
+        // Unknown names are skipped; sizes never go below zero.
+        TemplateEdits::deleteElements(t, {QStringLiteral("nope")});
+        TemplateEdits::setElementRect(t, QStringLiteral("ppLabel1"), QRectF(5, 6, -3, -1));
+        QCOMPARE(t.findElement(QStringLiteral("ppLabel1"))->rectMm(), QRectF(5, 6, 0, 0));
+        TemplateEdits::setBandHeight(t, BandKind::Footer, -4);
+        QCOMPARE(t.band(BandKind::Footer)->heightMm(), 0.0);
+        // Copies of a band the target lacks go to the band asked for.
+        const auto copies = TemplateEdits::copyElements(t, {QStringLiteral("ppLabel25")});
+        t.removeBand(BandKind::Footer);
+        const QStringList added = TemplateEdits::pasteElements(t, copies, BandKind::Detail, {1, 1});
+        QCOMPARE(added, QStringList{"ppLabel25"});
+        QCOMPARE(t.bandOf(t.findElement(added.front()))->kind(), BandKind::Detail);
+        // A moved line keeps its direction.
+        TemplateEdits::moveElement(t, QStringLiteral("ppLine1"), BandKind::Detail, {10, 2});
+        QCOMPARE(static_cast<LineElement *>(t.findElement(QStringLiteral("ppLine1")))->lineMm(), QLineF(10, 2, 294.3, 2));
+        QCOMPARE(t.band(BandKind::Detail)->elements().back()->name(), QStringLiteral("ppLine1"));
     }
 
     void designTimeLook_data()
@@ -504,6 +526,13 @@ private Q_SLOTS:
         select({QStringLiteral("ppLabel1")});
         PropertyPanel &panel = m_designer->propertyPanel();
         auto *width = panel.findChild<QDoubleSpinBox *>(QStringLiteral("width"));
+        // Leaving an editor untouched is no edit, and three decimals shown do
+        // not round a stored place.
+        select({QStringLiteral("ppDBText12")});
+        panel.findChild<QDoubleSpinBox *>(QStringLiteral("height"))->editingFinished();
+        QCOMPARE(m_designer->document().undoStack()->count(), 0);
+        QVERIFY(!m_designer->document().isModified());
+        select({QStringLiteral("ppLabel1")});
         width->setValue(30.5);
         Q_EMIT width->editingFinished();
         QCOMPARE(rectOf(QStringLiteral("ppLabel1")), QRectF(2, 19, 30.5, 4));
@@ -610,6 +639,24 @@ private Q_SLOTS:
         QCOMPARE(m_designer->isVisible(), !closed);
         QCOMPARE(tpl().band(BandKind::Footer)->heightMm(), heightInMemory);
         QCOMPARE(TemplateReader::readFile(m_file).band(BandKind::Footer)->heightMm(), heightInFile);
+    }
+
+    void discardingGoesBackToTheSavedTemplate()
+    {
+        // Saved, undone past the save, edited anew: the history no longer
+        // holds the saved state, the file does.
+        ScriptedDialogs dialogs;
+        dialogs.messageAnswers.push_back(dialogs::IdNo);
+        scene().commitBandHeight(BandKind::Footer, 30);
+        scene().commitBandHeight(BandKind::Footer, 40);
+        QVERIFY(m_designer->save());
+        m_designer->undo();
+        m_designer->undo();
+        scene().commitBandHeight(BandKind::Footer, 50);
+        m_designer->close();
+        QVERIFY(!m_designer->isVisible());
+        QCOMPARE(tpl().band(BandKind::Footer)->heightMm(), 40.0);
+        QCOMPARE(tpl().fileName(), m_file);
     }
 
     void closingUnchangedAsksNothing()

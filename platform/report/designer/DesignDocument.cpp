@@ -1,5 +1,7 @@
 #include "platform/report/designer/DesignDocument.h"
 
+#include "platform/Exceptions.h"
+#include "platform/report/TemplateReader.h"
 #include "platform/report/TemplateWriter.h"
 
 #include <QUndoCommand>
@@ -62,11 +64,22 @@ void DesignDocument::markSaved()
 
 void DesignDocument::revertToSaved()
 {
-    // A clean state that the history no longer reaches (saved, then undone
-    // past and edited anew) is -1: nothing to go back to but the history's
-    // start.
     const int clean = m_undoStack->cleanIndex();
-    m_undoStack->setIndex(clean < 0 ? 0 : clean);
+    if (clean >= 0) {
+        m_undoStack->setIndex(clean);
+        return;
+    }
+    // The saved state left the history (saved, undone past, then edited
+    // anew): the file holds it. Failing that, the template as it was opened.
+    try {
+        ReportTemplate saved = TemplateReader::readFile(m_template.fileName());
+        saved.setFileName(m_template.fileName());
+        m_template = std::move(saved);
+        m_undoStack->clear();
+        Q_EMIT changed();
+    } catch (const Exception &) {
+        m_undoStack->setIndex(0);
+    }
 }
 
 } // namespace report
