@@ -368,6 +368,8 @@ private Q_SLOTS:
         QTest::newRow("shape") << "toolShape" << ElementKind::Shape << BandKind::Footer << "ppShape2" << "" << "";
         QTest::newRow("picture") << "toolPicture" << ElementKind::Picture << BandKind::Detail << "ppDBImage1" << "Detalhes"
                                  << QString::fromUtf8("$Gráfico Deformação");
+        QTest::newRow("picture outside the detail") << "toolPicture" << ElementKind::Picture << BandKind::Footer << "ppDBImage1"
+                                                    << "Detalhes" << QString::fromUtf8("$Gráfico Deformação");
     }
     void toolAddsEachKind()
     {
@@ -728,6 +730,17 @@ private Q_SLOTS:
         view().verticalScrollBar()->setValue(view().verticalScrollBar()->minimum());
         const QString dir = testOutputDir();
         QVERIFY(m_designer->grab().save(dir + QStringLiteral("/report_designer.png")));
+        // One new element of each kind in the footer, the last one selected.
+        scene().commitBandHeight(BandKind::Footer, 30);
+        double x = 2;
+        for (ElementKind kind : {ElementKind::Label, ElementKind::DataText, ElementKind::SystemVariable, ElementKind::Line,
+                                 ElementKind::Shape, ElementKind::Picture}) {
+            scene().rebuildIfDirty();
+            scene().addElement(kind, BandKind::Footer, {x, 10});
+            x += 45;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(m_designer->grab().save(dir + QStringLiteral("/report_designer_new_elements.png")));
         m_designer->resize(600, 400);
         QCoreApplication::processEvents();
         QVERIFY(m_designer->grab().save(dir + QStringLiteral("/report_designer_600x400.png")));

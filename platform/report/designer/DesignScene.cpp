@@ -11,6 +11,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -30,18 +31,27 @@ DesignScene::~DesignScene()
     clear();
 }
 
-const Pipeline *DesignScene::defaultPipeline(BandKind band) const
+const Pipeline *DesignScene::defaultPipeline(BandKind band, ElementKind kind) const
 {
+    std::vector<Pipeline *> candidates;
+    if (kind == ElementKind::Picture)
+        for (Pipeline *p : m_pipelines)
+            if (std::any_of(p->fields().begin(), p->fields().end(),
+                            [](const PipelineField &f) { return f.dataType == FieldDataType::Graphic; }))
+                candidates.push_back(p);
+    if (candidates.empty())
+        candidates = m_pipelines;
+
     const ReportTemplate &tpl = m_document.reportTemplate();
     const Band *b = tpl.band(band);
     const Band *detail = tpl.band(BandKind::Detail);
-    for (Pipeline *p : m_pipelines)
+    for (Pipeline *p : candidates)
         if (b && !b->pipelineName().isEmpty() && p->name() == b->pipelineName())
             return p;
-    for (Pipeline *p : m_pipelines)
+    for (Pipeline *p : candidates)
         if (!detail || p->name() != detail->pipelineName())
             return p;
-    return m_pipelines.empty() ? nullptr : m_pipelines.front();
+    return candidates.empty() ? nullptr : candidates.front();
 }
 
 void DesignScene::setGridMm(double mm)
@@ -191,7 +201,7 @@ QString DesignScene::addElement(ElementKind kind, BandKind band, QPointF topLeft
         if (!b)
             return;
         name = TemplateEdits::uniqueName(tpl, kind);
-        b->insertElement(TemplateEdits::createElement(kind, name, topLeftMm, defaultPipeline(band)));
+        b->insertElement(TemplateEdits::createElement(kind, name, topLeftMm, defaultPipeline(band, kind)));
     });
     rebuild();
     selectNames({name});

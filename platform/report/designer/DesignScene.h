@@ -37,9 +37,10 @@ public:
     // Pipelines that new data texts and pictures may be bound to (not owned).
     void setPipelines(std::vector<Pipeline *> pipelines) { m_pipelines = std::move(pipelines); }
     const std::vector<Pipeline *> &pipelines() const { return m_pipelines; }
-    // The pipeline a new element of band is bound to: the band's own, else
-    // the first one that is no detail band's, else the first.
-    const Pipeline *defaultPipeline(BandKind band) const;
+    // The pipeline a new element of kind in band is bound to: the band's own,
+    // else the first one that is no detail band's, else the first. Pictures
+    // look only among pipelines that declare a picture field, when any does.
+    const Pipeline *defaultPipeline(BandKind band, ElementKind kind = ElementKind::DataText) const;
 
     // Grid step in millimetres; moves, resizes and band heights snap to it
     // when snapping is on. Keys move by one step.
