@@ -66,10 +66,23 @@ ReportDesigner::ReportDesigner(QWidget *parent)
 
 ReportDesigner::~ReportDesigner()
 {
-    // The scene and the panel refer to the document: they go first.
+    releaseEditor();
+}
+
+void ReportDesigner::releaseEditor()
+{
+    // The scene and the panel refer to the document: they go first. The
+    // history announces its own end, which nobody may hear any more.
+    if (m_document)
+        m_document->undoStack()->disconnect(this);
     delete m_view;
     delete m_panelScroll;
     delete m_scene;
+    m_view = nullptr;
+    m_panelScroll = nullptr;
+    m_panel = nullptr;
+    m_scene = nullptr;
+    m_document.reset();
 }
 
 void ReportDesigner::buildMenus()
@@ -165,13 +178,7 @@ void ReportDesigner::buildMenus()
 
 void ReportDesigner::setReport(Report *report)
 {
-    delete m_view;
-    delete m_panelScroll;
-    delete m_scene;
-    m_view = nullptr;
-    m_panelScroll = nullptr;
-    m_panel = nullptr;
-    m_scene = nullptr;
+    releaseEditor();
     m_clipboard.clear();
 
     if (!report) {
@@ -221,7 +228,7 @@ int ReportDesigner::ShowModal()
 
 void ReportDesigner::updateState()
 {
-    if (!m_document)
+    if (!m_document || !m_scene)
         return;
     QUndoStack *stack = m_document->undoStack();
     m_undo->setEnabled(stack->canUndo());

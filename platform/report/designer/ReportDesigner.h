@@ -106,6 +106,8 @@ Q_SIGNALS:
 
 private:
     void buildMenus();
+    // Drops the editing parts of the current report, views before document.
+    void releaseEditor();
     void updateState();
     // True when the designer may close: nothing unsaved, saved, or discarded.
     bool confirmClose();
