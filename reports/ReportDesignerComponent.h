@@ -31,6 +31,5 @@ private:
     report::Report *m_report;
 };
 
-// The designer window itself; the one place that knows which designer the
-// engine offers.
+// Opens the engine's designer window with the component's settings.
 void openReportDesigner(report::Report &report, const ReportDesignerComponent &settings, QWidget *parent);

@@ -13,6 +13,8 @@
 #include "platform/report/PictureElement.h"
 #include "platform/report/TemplateReader.h"
 #include "platform/report/TemplateWriter.h"
+#include "platform/report/designer/DesignDocument.h"
+#include "platform/report/designer/ReportDesigner.h"
 #include "platform/report/widgets/PreviewWindow.h"
 #include "platform/report/widgets/Report.h"
 #include "reports/ReportAction.h"
@@ -600,36 +602,50 @@ private Q_SLOTS:
         QCOMPARE(Form5, nullptr);
     }
 
+    // Every action loads its template file again: a change saved from the
+    // designer reaches the next preview, a change not saved is gone.
     void eachActionLoadsItsTemplateAfresh()
     {
         const QString path = m_suite->file(QStringLiteral("modelo.rtm"));
-        report::ReportTemplate tpl = SpreadsheetLayout::build();
-        report::TemplateWriter::writeFile(tpl, path);
+        report::TemplateWriter::writeFile(SpreadsheetLayout::build(), path);
         kept().spreadsheetTemplatePath = path;
-        QStringList titles;
-        QList<TForm5 *> hosts;
-        auto look = [&](QWidget *w) {
-            hosts.append(Form5);
-            for (const auto &e : Form5->r1()->reportTemplate().band(report::BandKind::Header)->elements())
+        auto title = [](report::ReportTemplate &tpl) -> report::LabelElement * {
+            for (const auto &e : tpl.band(report::BandKind::Header)->elements())
                 if (auto *l = dynamic_cast<report::LabelElement *>(e.get()); l && l->font().bold)
-                    titles.append(l->text());
-            // A change made to the loaded layout and not saved is gone next time.
+                    return l;
+            return nullptr;
+        };
+        QStringList titles;
+        auto lookAndSpoil = [&](QWidget *w) {
+            titles.append(title(Form5->r1()->reportTemplate())->text());
             Form5->r1()->reportTemplate().removeBand(report::BandKind::Header);
             w->close();
         };
+        auto designAndSave = [&](QWidget *w) {
+            auto *designer = qobject_cast<report::ReportDesigner *>(w);
+            QVERIFY(designer);
+            designer->document().edit(QStringLiteral("Título"), [&](report::ReportTemplate &tpl) {
+                title(tpl)->setText(QStringLiteral("PLANILHA REVISADA"));
+            });
+            QVERIFY(designer->save());
+            w->close();
+        };
+        ErrorRecorder errors;
         {
-            ModalDriver modal({look});
+            ModalDriver modal({lookAndSpoil});
             m_main->VisualizarImpresso1Click();
         }
-        for (const auto &e : tpl.band(report::BandKind::Header)->elements())
-            if (auto *l = dynamic_cast<report::LabelElement *>(e.get()); l && l->font().bold)
-                l->setText(QStringLiteral("PLANILHA REVISADA"));
-        report::TemplateWriter::writeFile(tpl, path);
         {
-            ModalDriver modal({look});
+            ModalDriver modal({designAndSave});
+            m_main->Planilha1Click();
+            QCOMPARE(modal.ran(), 1);
+        }
+        {
+            ModalDriver modal({lookAndSpoil});
             m_main->VisualizarImpresso1Click();
         }
         QCOMPARE(titles, QStringList({QStringLiteral("PLANILHA DE DEFORMAÇÃO"), QStringLiteral("PLANILHA REVISADA")}));
+        QVERIFY(errors.entries.isEmpty());
         QCOMPARE(Form5, nullptr);
     }
 
