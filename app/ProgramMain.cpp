@@ -8,6 +8,8 @@
 #include "platform/Exceptions.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ErrorReport.h"
+#include "platform/help/ApplicationHelp.h"
+#include "platform/report/designer/ReportDesigner.h"
 
 StartedWindows::StartedWindows() = default;
 StartedWindows::StartedWindows(StartedWindows &&) noexcept = default;
@@ -36,6 +38,14 @@ int ProgramMain(int argc, char **argv)
     {
         ~HelpHookRemoval() { TdmHTMLHelp::remove(); }
     } helpHookRemoval;
+    // The report designer's help menu asks for its own help file through the
+    // same hook as the program's windows.
+    report::ReportDesigner::setHelpHandler([](const report::ReportDesigner::HelpRequest &request) {
+        const QString programHelpFile = apphelp::helpFile();
+        apphelp::setHelpFile(request.helpFile);
+        apphelp::helpCommand(quint16(request.command), request.data);
+        apphelp::setHelpFile(programHelpFile);
+    });
 
     StartedWindows windows;
     try {
