@@ -108,36 +108,27 @@ StringAlignGrid *TForm1::sg1() const { return m_ui->sg1; }
 void TForm1::wire()
 {
     // Every handler runs inside the application-level error report.
-    auto bind = [this](QAction *a, void (TForm1::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, handler] { errorreport::guarded([&] { (this->*handler)(); }); });
-    };
-    auto bindButton = [this](QAbstractButton *b, void (TForm1::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] { errorreport::guarded([&] { (this->*handler)(); }); });
-    };
-    bind(m_ui->Novo1, &TForm1::Novo1Click);
-    bind(m_ui->Abrir2, &TForm1::Abrir2Click);
-    bind(m_ui->Salvar1, &TForm1::Salvar1Click);
-    bind(m_ui->SalvarComo1, &TForm1::SalvarComo1Click);
-    bind(m_ui->IdentificarPadrodeRelatrios1, &TForm1::IdentificarPadrodeRelatrios1Click);
-    bind(m_ui->Planilha1, &TForm1::Planilha1Click);
-    bind(m_ui->GrficodeDeformao1, &TForm1::GrficodeDeformao1Click);
-    bind(m_ui->VisualizarImpresso1, &TForm1::VisualizarImpresso1Click);
-    bind(m_ui->Imprimir1, &TForm1::Imprimir1Click);
-    bind(m_ui->Fechar1, &TForm1::Fechar1Click);
-    bind(m_ui->Classificar1, &TForm1::Classificar1Click);
-    bind(m_ui->GerarGrfico1, &TForm1::GerarGrfico1Click);
-    bind(m_ui->Sobre2, &TForm1::Sobre2Click);
-    bind(m_ui->Histrico1, &TForm1::Histrico1Click);
-    bind(m_ui->ApagarLinha1, &TForm1::ApagarLinha1Click);
-    bindButton(m_ui->dxButton1, &TForm1::Button1Click);
-    bindButton(m_ui->dxButton2, &TForm1::Button2Click);
-    bindButton(m_ui->Button3, &TForm1::Button3Click);
-    auto bindExit = [this](TAlignEdit *e, void (TForm1::*handler)()) {
-        connect(e, &TAlignEdit::exited, this, [this, handler] { errorreport::guarded([&] { (this->*handler)(); }); });
-    };
-    bindExit(m_ui->edit3, &TForm1::edit3Exit);
-    bindExit(m_ui->edit4, &TForm1::edit4Exit);
-    bindExit(m_ui->edit5, &TForm1::edit5Exit);
+    errorreport::connectHandler(m_ui->Novo1, &QAction::triggered, this, &TForm1::Novo1Click);
+    errorreport::connectHandler(m_ui->Abrir2, &QAction::triggered, this, &TForm1::Abrir2Click);
+    errorreport::connectHandler(m_ui->Salvar1, &QAction::triggered, this, &TForm1::Salvar1Click);
+    errorreport::connectHandler(m_ui->SalvarComo1, &QAction::triggered, this, &TForm1::SalvarComo1Click);
+    errorreport::connectHandler(m_ui->IdentificarPadrodeRelatrios1, &QAction::triggered, this, &TForm1::IdentificarPadrodeRelatrios1Click);
+    errorreport::connectHandler(m_ui->Planilha1, &QAction::triggered, this, &TForm1::Planilha1Click);
+    errorreport::connectHandler(m_ui->GrficodeDeformao1, &QAction::triggered, this, &TForm1::GrficodeDeformao1Click);
+    errorreport::connectHandler(m_ui->VisualizarImpresso1, &QAction::triggered, this, &TForm1::VisualizarImpresso1Click);
+    errorreport::connectHandler(m_ui->Imprimir1, &QAction::triggered, this, &TForm1::Imprimir1Click);
+    errorreport::connectHandler(m_ui->Fechar1, &QAction::triggered, this, &TForm1::Fechar1Click);
+    errorreport::connectHandler(m_ui->Classificar1, &QAction::triggered, this, &TForm1::Classificar1Click);
+    errorreport::connectHandler(m_ui->GerarGrfico1, &QAction::triggered, this, &TForm1::GerarGrfico1Click);
+    errorreport::connectHandler(m_ui->Sobre2, &QAction::triggered, this, &TForm1::Sobre2Click);
+    errorreport::connectHandler(m_ui->Histrico1, &QAction::triggered, this, &TForm1::Histrico1Click);
+    errorreport::connectHandler(m_ui->ApagarLinha1, &QAction::triggered, this, &TForm1::ApagarLinha1Click);
+    errorreport::connectHandler(m_ui->dxButton1, &QAbstractButton::clicked, this, &TForm1::Button1Click);
+    errorreport::connectHandler(m_ui->dxButton2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
+    errorreport::connectHandler(m_ui->Button3, &QAbstractButton::clicked, this, &TForm1::Button3Click);
+    errorreport::connectHandler(m_ui->edit3, &TAlignEdit::exited, this, &TForm1::edit3Exit);
+    errorreport::connectHandler(m_ui->edit4, &TAlignEdit::exited, this, &TForm1::edit4Exit);
+    errorreport::connectHandler(m_ui->edit5, &TAlignEdit::exited, this, &TForm1::edit5Exit);
 }
 
 void TForm1::FormCreate()

@@ -26,13 +26,10 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
     m_od1 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od1"), this);
     m_od1->setFilter(QStringLiteral("Arquivos de Padrão de Relatório (*.rtm)|*.rtm"));
 
-    auto bind = [this](QAbstractButton *b, void (TForm3::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] { errorreport::guarded([&] { (this->*handler)(); }); });
-    };
-    bind(m_ui->BitBtn1, &TForm3::BitBtn1Click);
-    bind(m_ui->BitBtn2, &TForm3::BitBtn2Click);
-    bind(m_ui->Button1, &TForm3::Button1Click);
-    bind(m_ui->Button2, &TForm3::Button2Click);
+    errorreport::connectHandler(m_ui->BitBtn1, &QAbstractButton::clicked, this, &TForm3::BitBtn1Click);
+    errorreport::connectHandler(m_ui->BitBtn2, &QAbstractButton::clicked, this, &TForm3::BitBtn2Click);
+    errorreport::connectHandler(m_ui->Button1, &QAbstractButton::clicked, this, &TForm3::Button1Click);
+    errorreport::connectHandler(m_ui->Button2, &QAbstractButton::clicked, this, &TForm3::Button2Click);
 
     new Translator(this, Dictionary::instance(),
                    {QStringLiteral("Hint"), QStringLiteral("Caption"), QStringLiteral("Filter"), QStringLiteral("Title")});

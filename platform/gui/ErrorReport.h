@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <utility>
@@ -22,5 +23,12 @@ void setRecorder(Recorder recorder);
 // Runs an event handler's body; whatever it raises goes to the report.
 // Returns true when it ran without an exception.
 bool guarded(const std::function<void()> &body);
+
+// Binds a window's event handler to a signal, run inside the report.
+template <typename Sender, typename Signal, typename Receiver>
+QMetaObject::Connection connectHandler(Sender *sender, Signal signal, Receiver *receiver, void (Receiver::*handler)())
+{
+    return QObject::connect(sender, signal, receiver, [receiver, handler] { guarded([&] { (receiver->*handler)(); }); });
+}
 
 } // namespace errorreport
