@@ -14,10 +14,20 @@
 
 namespace {
 
-// The document holds line breaks as '\n'; the control's text as "\r\n".
-QString fromDocument(const QString &plain)
+// The document's text with its line breaks as '\n' and every other
+// character as typed: its plain-text form would also turn non-breaking
+// spaces and line separators into blanks and line breaks.
+QString documentText(const QTextDocument *document)
 {
-    QString text = plain;
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// The document holds line breaks as '\n'; the control's text as "\r\n".
+QString fromDocument(const QString &shown)
+{
+    QString text = shown;
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
 }
@@ -52,7 +62,7 @@ void TAlignEdit::setText(const QString &text)
     m_settingText = true;
     setPlainText(text);
     m_settingText = false;
-    m_shownText = toPlainText();
+    m_shownText = documentText(document());
     applyAlignment();
     Change();
 }
@@ -62,7 +72,7 @@ void TAlignEdit::documentChanged()
     if (m_settingText)
         return;
     // Layout and format changes also report here; only a new text counts.
-    const QString shown = toPlainText();
+    const QString shown = documentText(document());
     if (shown == m_shownText)
         return;
     m_shownText = shown;
@@ -209,6 +219,9 @@ void TAlignEdit::keyPressEvent(QKeyEvent *event)
     const QString typed = event->text();
     const bool typesCharacter = !typed.isEmpty() && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127
         && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    // Backspace, Esc and the Ctrl+letter codes type control characters, which
+    // every kind keeps: OnKeyPress sees them as typed, the editor acts on the key.
+    const QChar control = !typed.isEmpty() && typed.at(0).unicode() < 32 ? typed.at(0) : QChar();
 
     int key = event->key();
     if (m_exitOnReturn && isEnterKey(key)) {
@@ -232,9 +245,13 @@ void TAlignEdit::keyPressEvent(QKeyEvent *event)
         // here instead of acting on the window, and Enter never breaks a line.
         if (isEnterKey(event->key()))
             Q_EMIT keyPress(QChar());
+        else if (!control.isNull())
+            Q_EMIT keyPress(control);
         event->accept();
         return;
     }
+    if (!control.isNull())
+        Q_EMIT keyPress(control);
 
     if (typesCharacter) {
         QString kept;

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void distanceTyped();
     void charactersTyped_data();
     void charactersTyped();
+    void controlCharactersReachKeyPress();
+    void typingKeepsTheOtherCharacters();
     void skipRules_data();
     void skipRules();
     void angle_data();
@@ -207,6 +209,45 @@ void TstAlignEdit::charactersTyped()
             reported.append(c);
     }
     QCOMPARE(reported, text);
+}
+
+void TstAlignEdit::controlCharactersReachKeyPress()
+{
+    // Backspace and Esc type control characters, which a numeric kind keeps:
+    // OnKeyPress sees them, and the keys still act.
+    ScriptedDialogs dialogs;
+    Host host;
+    QVERIFY(host.active());
+    host.edit->setEntrada(TAlignEdit::enDistancia);
+    host.edit->setText(QStringLiteral("7"));
+    host.focusEdit();
+    QTest::keyClicks(host.edit, QStringLiteral("12"));
+    QSignalSpy pressed(host.edit, &TAlignEdit::keyPress);
+
+    QTest::keyClick(host.edit, Qt::Key_Backspace);
+    QCOMPARE(host.edit->text(), QStringLiteral("1"));
+    QTest::keyClick(host.edit, Qt::Key_Escape);
+    QCOMPARE(host.edit->text(), QStringLiteral("7"));
+
+    QCOMPARE(pressed.size(), 2);
+    QCOMPARE(pressed.at(0).at(0).value<QChar>(), QChar(8));
+    QCOMPARE(pressed.at(1).at(0).value<QChar>(), QChar(27));
+}
+
+void TstAlignEdit::typingKeepsTheOtherCharacters()
+{
+    // A keystroke changes only what it types: a non-breaking space already in
+    // the text, or typed, stays one.
+    ScriptedDialogs dialogs;
+    Host host;
+    QVERIFY(host.active());
+    const QChar nbsp(0x00A0);
+    host.edit->setText(QStringLiteral("1") + nbsp + QStringLiteral("2"));
+    host.focusEdit();
+    QTest::keyClick(host.edit, Qt::Key_End);
+    QTest::keyClick(host.edit, Qt::Key_5);
+    typeText(host.edit, QString(nbsp));
+    QCOMPARE(host.edit->text(), QStringLiteral("1") + nbsp + QStringLiteral("25") + nbsp);
 }
 
 void TstAlignEdit::skipRules_data()
