@@ -141,6 +141,11 @@ TextFileWriter::TextFileWriter(const QString &path, Mode mode) : m_path(path), m
             throw EInOutError::fromErrno(EACCES, path);
     }
 
+    // A device or a pipe is written where it stands: replacing it would put
+    // a plain file in place of the device itself.
+    if (exists && !S_ISREG(st.st_mode))
+        m_mode = Mode::Truncate;
+
     if (m_mode == Mode::Replace) {
         // Through a symbolic link the linked file is the one replaced; the
         // link itself stays.

@@ -51,6 +51,7 @@ public:
         Truncate,
         // The new content goes to a file beside the target that replaces it only
         // once complete and flushed, so a failed write leaves the old file whole.
+        // A device or a pipe is written in place.
         Replace,
     };
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 class TestTextFile : public QObject
 {
@@ -149,6 +150,28 @@ private Q_SLOTS:
         } catch (const EInOutError &e) {
             QCOMPARE(e.message(), QStringLiteral("Disk full"));
         }
+    }
+
+    void deviceIsWrittenInPlace()
+    {
+        // A node of the full device made here, so that nothing outside this
+        // folder is at stake: the write reaches the device, which stays.
+        const QString path = m_dir.filePath(QStringLiteral("full"));
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            QSKIP("cannot make a device node here");
+        try {
+            TextFileWriter out(path);
+            out.writeLine(std::string_view("x"));
+            out.close();
+            QFAIL("no error raised");
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Disk full"));
+        }
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".full.*")}, QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList());
     }
 };
 
