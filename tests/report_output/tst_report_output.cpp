@@ -202,8 +202,15 @@ void TestReportOutput::htmlAndRtfHoldTheTexts()
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(31, &tpl);
     data.rows[0][4] = QStringLiteral("<b>&\"{x}\\");
+    // A template file names the fonts: a family name must not end the style
+    // attribute or add declarations of its own.
+    tpl.findElementAs<TextElement>(QStringLiteral("ppLabel3"))
+        ->setFont({QStringLiteral("Arial\"><script>alert(1)</script><i style=\"x;background:url(http://h/)'"), 11});
     const PreparedReport prepared = sampleReport(31, tpl, data);
     const QString html = QString::fromUtf8(HtmlExporter::toHtml(prepared));
+    QVERIFY(!html.contains(QStringLiteral("<script")));
+    QVERIFY(!html.contains(QStringLiteral("url(")));
+    QVERIFY(html.contains(QStringLiteral("font-family:'Arialscriptalert1scripti stylexbackgroundurlhttph'")));
     QCOMPARE(html.count(QStringLiteral("<div class=\"page\"")), 2);
     QVERIFY(html.contains(QStringLiteral("&lt;b&gt;&amp;&quot;{x}\\")));
     QVERIFY(!html.contains(QStringLiteral("<b>&")));
