@@ -5,6 +5,8 @@
 #include "platform/Exceptions.h"
 
 #include <QHash>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -108,7 +110,12 @@ QVariant ReportFields::convert(const QString &text, bool numeric)
     if (!numeric || text.isEmpty())
         return text;
     try {
-        return double(rtl::strToFloat(text));
+        const long double number = rtl::strToFloat(text);
+        // The engine takes a double: a number beyond its range cannot be
+        // handed over, so it goes as its text like any other that fails.
+        if (std::fabs(number) > std::numeric_limits<double>::max())
+            return text;
+        return double(number);
     } catch (const Exception &) {
         return text;
     }

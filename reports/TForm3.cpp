@@ -9,6 +9,7 @@
 #include "platform/gui/FileDialogSpec.h"
 #include "platform/gui/Translator.h"
 
+#include <QScreen>
 #include <QStyle>
 
 TForm3 *Form3 = nullptr;
@@ -18,6 +19,9 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TFo
     Form3 = this;
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    // Centred on the screen, not over the main window.
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
     const QIcon folder = style()->standardIcon(QStyle::SP_DirOpenIcon);
     m_ui->BitBtn1->setIcon(folder);
     m_ui->BitBtn2->setIcon(folder);

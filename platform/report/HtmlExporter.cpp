@@ -20,12 +20,25 @@ QString cssColor(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
+// A family name as a quoted CSS string inside a style attribute. The name
+// comes from the template file, so anything that could end the string, the
+// declaration or the attribute is left out.
+QString cssFamily(const QString &family)
+{
+    QString name;
+    for (QChar c : family)
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+            c == QLatin1Char('.'))
+            name += c;
+    return QLatin1Char('\'') + name + QLatin1Char('\'');
+}
+
 QString fontFamilies(const FontSpec &f)
 {
-    QString list = QLatin1Char('\'') + QString(f.family).remove(QLatin1Char('\'')) + QLatin1Char('\'');
+    QString list = cssFamily(f.family);
     const QString installed = installedFamily(f.family);
     if (installed != f.family)
-        list += QStringLiteral(",'") + QString(installed).remove(QLatin1Char('\'')) + QLatin1Char('\'');
+        list += QLatin1Char(',') + cssFamily(installed);
     return list + QStringLiteral(",sans-serif");
 }
 

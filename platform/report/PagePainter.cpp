@@ -130,6 +130,12 @@ void PagePainter::paint(const PreparedPage &page, QPainter &painter)
 QImage PagePainter::render(const PreparedReport &report, int pageIndex, double dpi)
 {
     const QSizeF mm = report.pageSizeMm();
+    // The paper size comes from the template file: a huge sheet, or a big one
+    // at a high zoom, is drawn at the resolution that fits the pixel budget
+    // rather than exhausting memory.
+    const double pixels = (mm.width() / MmPerInch * dpi) * (mm.height() / MmPerInch * dpi);
+    if (pixels > MaxPixels)
+        dpi = std::max(1.0, std::floor(dpi * std::sqrt(MaxPixels / pixels)));
     QImage image(qMax(1, int(std::lround(mm.width() / MmPerInch * dpi))),
                  qMax(1, int(std::lround(mm.height() / MmPerInch * dpi))), QImage::Format_RGB32);
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));

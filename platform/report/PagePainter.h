@@ -19,8 +19,12 @@ public:
     // and rules scale together. The painter must not be scaled.
     static void paint(const PreparedPage &page, QPainter &painter);
 
-    // The page as a picture at dpi dots per inch on white.
+    // The page as a picture at dpi dots per inch on white; a page that would
+    // take more than MaxPixels is drawn at the whole dpi that keeps it within
+    // (the picture's dots per metre tell which).
     static QImage render(const PreparedReport &report, int pageIndex, double dpi);
+
+    static constexpr double MaxPixels = 128.0 * 1024 * 1024;
 };
 
 } // namespace report

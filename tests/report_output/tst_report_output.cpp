@@ -6,6 +6,7 @@
 #include "platform/report/PdfExporter.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/RtfExporter.h"
+#include "platform/report/TemplateReader.h"
 #include "platform/report/XlsxExporter.h"
 #include "report_common/SampleReport.h"
 
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void xlsxKeepsNumbersAsNumbers();
     void picturesOnePerPage();
     void htmlAndRtfHoldTheTexts();
+    void hugeSheetRendersWithinBudget();
     void unwritableFileRaises_data();
     void unwritableFileRaises();
 };
@@ -202,8 +204,15 @@ void TestReportOutput::htmlAndRtfHoldTheTexts()
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(31, &tpl);
     data.rows[0][4] = QStringLiteral("<b>&\"{x}\\");
+    // A template file names the fonts: a family name must not end the style
+    // attribute or add declarations of its own.
+    tpl.findElementAs<TextElement>(QStringLiteral("ppLabel3"))
+        ->setFont({QStringLiteral("Arial\"><script>alert(1)</script><i style=\"x;background:url(http://h/)'"), 11});
     const PreparedReport prepared = sampleReport(31, tpl, data);
     const QString html = QString::fromUtf8(HtmlExporter::toHtml(prepared));
+    QVERIFY(!html.contains(QStringLiteral("<script")));
+    QVERIFY(!html.contains(QStringLiteral("url(")));
+    QVERIFY(html.contains(QStringLiteral("font-family:'Arialscriptalert1scripti stylexbackgroundurlhttph'")));
     QCOMPARE(html.count(QStringLiteral("<div class=\"page\"")), 2);
     QVERIFY(html.contains(QStringLiteral("&lt;b&gt;&amp;&quot;{x}\\")));
     QVERIFY(!html.contains(QStringLiteral("<b>&")));
@@ -218,6 +227,32 @@ void TestReportOutput::htmlAndRtfHoldTheTexts()
     QVERIFY(rtf.contains("<b>&\"\\{x\\}\\\\"));
     QVERIFY(rtf.contains("PLANILHA DE DEFORMA\\u199?\\u195?O"));
     QVERIFY(rtf.contains("Arial Narrow"));
+}
+
+// A template file may name a sheet of ten metres square; its picture, in
+// the preview or a picture file, must not take gigabytes.
+void TestReportOutput::hugeSheetRendersWithinBudget()
+{
+    const ReportTemplate tpl = TemplateReader::fromJson(
+        R"({"format":"rtm-json","version":1,"page":{"size":"custom","widthMm":10000,"heightMm":10000},
+            "bands":[{"kind":"detail","heightMm":20,"elements":[
+            {"type":"label","name":"l","rectMm":[10,5,100,10],"text":"X","font":{"pt":20}}]}]})",
+        QStringLiteral("huge.rtm"));
+    sample::SampleData data(1, nullptr);
+    const PreparedReport prepared = ReportLayout::prepare(tpl, data.pipelines());
+    const QImage image = PagePainter::render(prepared, 0, 200);
+    QVERIFY(!image.isNull());
+    QVERIFY(double(image.width()) * image.height() <= PagePainter::MaxPixels);
+    // The picture says the resolution it was drawn at, and the page fills it.
+    const double dpi = qRound(image.dotsPerMeterX() * 0.0254);
+    QVERIFY(dpi >= 20 && dpi < 200);
+    QVERIFY(qAbs(image.width() - 10000 / 25.4 * dpi) <= 1.0);
+
+    // A normal sheet keeps the resolution asked for.
+    ReportTemplate a4 = sample::spreadsheetTemplate();
+    sample::SampleData rows(3, &a4);
+    const QImage page = PagePainter::render(sampleReport(3, a4, rows), 0, 300);
+    QCOMPARE(page.width(), int(std::lround(297 / 25.4 * 300)));
 }
 
 void TestReportOutput::unwritableFileRaises_data()

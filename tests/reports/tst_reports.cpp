@@ -256,6 +256,20 @@ private Q_SLOTS:
         QCOMPARE(value, expected);
     }
 
+    // A text the run time reads as a number too large for a double cannot be
+    // handed over as one: it goes as its text, never as infinity.
+    void numberBeyondDoubleRangeStaysText()
+    {
+        m_main->edit3()->setText(QStringLiteral("1e400"));
+        m_main->table().setCellText(9, 1, QStringLiteral("-1E400"));
+        m_main->table().setCellText(10, 1, QStringLiteral("1e308"));
+        TForm5 host;
+        host.Detalhes().setCurrentIndex(0);
+        QCOMPARE(host.CabecalhoGetFieldValue(QStringLiteral("$Tolerância X")), QVariant(QStringLiteral("1e400")));
+        QCOMPARE(host.DetalhesGetFieldValue(QStringLiteral("$DX")), QVariant(QStringLiteral("-1E400")));
+        QCOMPARE(host.DetalhesGetFieldValue(QStringLiteral("$DY")), QVariant(1e308));
+    }
+
     // The conversion tests pick out exactly the fields declared as numbers.
     void numericNamesAreTheDoubleFields()
     {

@@ -141,6 +141,20 @@ private Q_SLOTS:
         QCOMPARE(kept().spreadsheetTemplatePath, QStringLiteral("/new/a.rtm"));
     }
 
+    // The dialog shows at the centre of the screen wherever the main window is.
+    void centredOnTheScreen()
+    {
+        m_main->move(0, 0);
+        QPoint centre, screenCentre;
+        runDialog(*m_main, [&](TForm3 &d) {
+            centre = d.geometry().center();
+            screenCentre = d.screen()->availableGeometry().center();
+            QCOMPARE(d.size(), QSize(610, 112));
+        });
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 6,
+                 qPrintable(QStringLiteral("dialog centre %1,%2, screen %3,%4").arg(centre.x()).arg(centre.y()).arg(screenCentre.x()).arg(screenCentre.y())));
+    }
+
     void spanishTexts()
     {
         Dictionary::instance().setLanguage(1);
