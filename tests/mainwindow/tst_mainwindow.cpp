@@ -139,6 +139,28 @@ private Q_SLOTS:
         QVERIFY(missing.errors.entries.isEmpty());
     }
 
+    void unreadableFilesAreReported_data()
+    {
+        QTest::addColumn<QString>("file"); // made a folder, so it exists but cannot be read
+        QTest::newRow("working-directory file") << "tarvelo.dir";
+        QTest::newRow("program settings file") << "lumbrastel.ini";
+    }
+    void unreadableFilesAreReported()
+    {
+        QFETCH(QString, file);
+        Fixture fx;
+        QVERIFY(QDir(fx.suite.path()).mkdir(file));
+        const QString before = QDir::currentPath();
+        TForm1 &f = fx.open();
+        QCOMPARE(fx.errors.messages(), QStringList{QStringLiteral("File access denied")});
+        QVERIFY(f.isVisible());
+        QCOMPARE(QDir::currentPath(), before);
+        QCOMPARE(kept().toleranceDecimals, 4);
+        // The show handler stops at the failing step: the company name comes after it.
+        QCOMPARE(kept().companyName, file == QLatin1String("lumbrastel.ini") ? QString() : QStringLiteral("Empresa"));
+        QCOMPARE(f.edit3()->text(), QStringLiteral("0.0250"));
+    }
+
     void closeWithReadOnlySettings()
     {
         Fixture fx;
@@ -196,6 +218,23 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), to);
         if (from == QLatin1String("Edit1"))
             QCOMPARE(f.Edit1()->text(), before);
+    }
+
+    void tabFollowsTabOrder()
+    {
+        Fixture fx;
+        TForm1 &f = fx.open();
+        QApplication::setActiveWindow(&f);
+        f.Edit1()->setFocus();
+        QTRY_VERIFY(f.Edit1()->hasFocus());
+        QStringList visited;
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        // The disabled chart button is passed over; the grid hands the focus on.
+        QCOMPARE(visited, (QStringList{"dxButton1", "Edit2", "dxButton2", "Edit6", "Edit7", "Edit8", "edit3", "edit4",
+                                       "edit5", "sg1", "Edit1"}));
     }
 
     void novoEmptiesTableAndFields()
