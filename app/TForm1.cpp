@@ -195,18 +195,30 @@ void TForm1::Dictionary1LocaleChange() { rtl::setDecimalSeparator('.'); }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    // Key preview: Enter anywhere in the window moves the focus to the next
-    // control of the tab order instead of reaching the control.
+    // Key preview: the Enter character typed into any control of the window
+    // reaches the window first; the control never sees it once taken.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         auto *w = qobject_cast<QWidget *>(watched);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && w && w->window() == this
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && w->hasFocus()) {
-            focusNextChild();
-            return true;
+            char c = 13;
+            FormKeyPress(c);
+            if (c == 0)
+                return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormKeyPress(char &Key)
+{
+    // Enter moves the focus to the next control of the tab order that can
+    // take it, wrapping from the last to the first.
+    if (Key == 13) {
+        Key = 0;
+        focusNextChild();
+    }
 }
 
 void TForm1::Novo1Click()

@@ -62,6 +62,9 @@ public Q_SLOTS:
     void FormShow();
     void Fechar1Click();
     void Dictionary1LocaleChange();
+    // Key preview of every character typed into the window; Key is the
+    // character code, set to 0 when the window takes the character.
+    void FormKeyPress(char &Key);
 
     void Novo1Click();
     void Classificar1Click();

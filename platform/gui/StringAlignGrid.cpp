@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 
@@ -28,7 +29,7 @@ QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::FontRole: {
-        QFont f = QApplication::font("StringAlignGrid");
+        QFont f = m_font;
         f.setBold(col == 0);
         return f;
     }
@@ -57,13 +58,21 @@ QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation,
     case Qt::ForegroundRole:
         return m_colors[size_t(section)].isValid() ? m_colors[size_t(section)] : QVariant();
     case Qt::FontRole: {
-        QFont f = QApplication::font("StringAlignGrid");
+        QFont f = m_font;
         f.setBold(true);
         return f;
     }
     default:
         return {};
     }
+}
+
+void ResultsTableModel::setFont(const QFont &font)
+{
+    m_font = font;
+    if (m_shownRows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_shownRows - 1, ResultsTable::ColCount - 1), {Qt::FontRole});
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ResultsTable::ColCount - 1);
 }
 
 Qt::ItemFlags ResultsTableModel::flags(const QModelIndex &index) const
@@ -92,6 +101,8 @@ StringAlignGrid::StringAlignGrid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setWordWrap(false);
+    // Tab leaves the grid for the next control, as it leaves any other.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(20);
@@ -113,8 +124,16 @@ StringAlignGrid::StringAlignGrid(QWidget *parent) : QTableView(parent)
     m_fixedColumn->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_fixedColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fixedColumn->setFrameShape(QFrame::NoFrame);
-    m_fixedColumn->setContextMenuPolicy(Qt::NoContextMenu);
+    // The point names are part of the grid: a right click there opens the
+    // grid's pop-up menu too.
+    m_fixedColumn->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_fixedColumn, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (contextMenuPolicy() == Qt::CustomContextMenu)
+            Q_EMIT customContextMenuRequested(viewport()->mapFromGlobal(m_fixedColumn->viewport()->mapToGlobal(pos)));
+    });
     viewport()->stackUnder(m_fixedColumn);
+    viewport()->installEventFilter(this);
+    m_fixedColumn->viewport()->installEventFilter(this);
     connect(m_fixedColumn->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_fixedColumn->verticalScrollBar(), &QAbstractSlider::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
@@ -175,6 +194,7 @@ void StringAlignGrid::setTable(ResultsTable *table)
     if (!table)
         return;
     m_model = new ResultsTableModel(*table, this);
+    m_model->setFont(font());
     table->acknowledgeChanges();
     setModel(m_model);
     m_fixedColumn->setModel(m_model);
@@ -231,6 +251,30 @@ void StringAlignGrid::syncSelection()
         hi = std::max(hi, i.row());
     }
     m_table->setSelection(lo + 1, hi + 1);
+}
+
+bool StringAlignGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // A right click only opens the pop-up menu: the selection it acts on
+    // stays as the user made it.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void StringAlignGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_model)
+        m_model->setFont(font());
 }
 
 void StringAlignGrid::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QTableView>
 #include <array>
 
@@ -23,6 +24,8 @@ public:
 
     // Text colour of each column, header and data alike.
     void setColumnColor(int col, const QColor &color) { m_colors[size_t(col)] = color; }
+    // The grid's font, in which every cell is drawn (bold where fixed).
+    void setFont(const QFont &font);
 
     ResultsTable &table() { return m_table; }
 
@@ -33,6 +36,7 @@ public Q_SLOTS:
 private:
     ResultsTable &m_table;
     std::array<QColor, 15> m_colors;
+    QFont m_font;
     int m_shownRows = 0;
 };
 
@@ -57,6 +61,8 @@ public:
     void selectRows(int top, int bottom);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

@@ -139,6 +139,28 @@ private Q_SLOTS:
         QVERIFY(missing.errors.entries.isEmpty());
     }
 
+    void unreadableFilesAreReported_data()
+    {
+        QTest::addColumn<QString>("file"); // made a folder, so it exists but cannot be read
+        QTest::newRow("working-directory file") << "tarvelo.dir";
+        QTest::newRow("program settings file") << "lumbrastel.ini";
+    }
+    void unreadableFilesAreReported()
+    {
+        QFETCH(QString, file);
+        Fixture fx;
+        QVERIFY(QDir(fx.suite.path()).mkdir(file));
+        const QString before = QDir::currentPath();
+        TForm1 &f = fx.open();
+        QCOMPARE(fx.errors.messages(), QStringList{QStringLiteral("File access denied")});
+        QVERIFY(f.isVisible());
+        QCOMPARE(QDir::currentPath(), before);
+        QCOMPARE(kept().toleranceDecimals, 4);
+        // The show handler stops at the failing step: the company name comes after it.
+        QCOMPARE(kept().companyName, file == QLatin1String("lumbrastel.ini") ? QString() : QStringLiteral("Empresa"));
+        QCOMPARE(f.edit3()->text(), QStringLiteral("0.0250"));
+    }
+
     void closeWithReadOnlySettings()
     {
         Fixture fx;
@@ -198,6 +220,23 @@ private Q_SLOTS:
             QCOMPARE(f.Edit1()->text(), before);
     }
 
+    void tabFollowsTabOrder()
+    {
+        Fixture fx;
+        TForm1 &f = fx.open();
+        QApplication::setActiveWindow(&f);
+        f.Edit1()->setFocus();
+        QTRY_VERIFY(f.Edit1()->hasFocus());
+        QStringList visited;
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        // The disabled chart button is passed over; the grid hands the focus on.
+        QCOMPARE(visited, (QStringList{"dxButton1", "Edit2", "dxButton2", "Edit6", "Edit7", "Edit8", "edit3", "edit4",
+                                       "edit5", "sg1", "Edit1"}));
+    }
+
     void novoEmptiesTableAndFields()
     {
         Fixture fx;
@@ -247,6 +286,57 @@ private Q_SLOTS:
         f.ApagarLinha1Click();
         QCOMPARE(names(f.table()), (QStringList{"P1", "P2", "P6", "P7", "P8"}));
         QCOMPARE(f.table().fontCell(12, 3).color, 0xFF008000u);
+    }
+
+    void rightClickKeepsSelection_data()
+    {
+        QTest::addColumn<int>("col"); // where the right click lands: a data cell or a point name
+        QTest::newRow("data cell") << 2;
+        QTest::newRow("point name") << 0;
+    }
+    void rightClickKeepsSelection()
+    {
+        QFETCH(int, col);
+        Fixture fx;
+        TForm1 &f = fx.open();
+        fillRows(f.table(), 8);
+        StringAlignGrid *g = f.sg1();
+        g->refresh();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCenter(g, 3));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCenter(g, 5));
+        QSignalSpy menuRequests(g, &QWidget::customContextMenuRequested);
+        auto *view = col == 0 ? g->findChild<QTableView *>(QStringLiteral("sg1FixedColumn")) : static_cast<QTableView *>(g);
+        const QPoint at = view->visualRect(g->model()->index(6, col)).center();
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+        // The window system follows the right press with a context menu request.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &request);
+        QCOMPARE(menuRequests.size(), 1);
+        QTRY_VERIFY(f.PopupMenu1()->isVisible());
+        f.PopupMenu1()->close();
+        QCOMPARE(f.table().selectionTop(), 3);
+        QCOMPARE(f.table().selectionBottom(), 5);
+        f.ApagarLinha1Click();
+        QCOMPARE(names(f.table()), (QStringList{"P1", "P2", "P6", "P7", "P8"}));
+    }
+
+    void gridDrawsInTheWindowFont()
+    {
+        Fixture fx;
+        TForm1 &f = fx.open();
+        fillRows(f.table(), 2);
+        QTest::qWait(0);
+        QAbstractItemModel *m = f.sg1()->model();
+        const QFont name = m->index(0, 0).data(Qt::FontRole).value<QFont>();
+        const QFont value = m->index(0, 5).data(Qt::FontRole).value<QFont>();
+        const QFont header = m->headerData(5, Qt::Horizontal, Qt::FontRole).value<QFont>();
+        for (const QFont &font : {name, value, header}) {
+            QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
+            QCOMPARE(font.pointSize(), 8);
+        }
+        QVERIFY(name.bold());
+        QVERIFY(!value.bold());
+        QVERIFY(header.bold());
     }
 
     void deleteEveryRowKeepsLast()
