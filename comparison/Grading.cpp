@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -101,26 +102,38 @@ void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QS
         const int count = std::min(kWindowRows, n - first + 1);
         const int workers = workerCount(count);
         std::vector<int> firstBad(size_t(workers), first + count); // per worker, first + count: none
+        std::vector<std::exception_ptr> failure(static_cast<size_t>(workers));
         auto gradeSlice = [&](int w) {
             const int begin = first + int(std::int64_t(count) * w / workers);
             const int end = first + int(std::int64_t(count) * (w + 1) / workers);
-            for (int r = begin; r < end; ++r)
-                if (!gradeRow(table, r, tolerance, graded[size_t(r - first)])) {
-                    firstBad[size_t(w)] = r;
-                    return;
-                }
+            try {
+                for (int r = begin; r < end; ++r)
+                    if (!gradeRow(table, r, tolerance, graded[size_t(r - first)])) {
+                        firstBad[size_t(w)] = r;
+                        return;
+                    }
+            } catch (...) {
+                failure[size_t(w)] = std::current_exception();
+            }
         };
-        if (workers == 1) {
+        {
+            // A worker that cannot be started leaves its slice to this
+            // thread; the workers started are joined whatever happens.
+            std::vector<std::jthread> threads;
+            int w = 1;
+            try {
+                threads.reserve(size_t(workers) - 1);
+                for (; w < workers; ++w)
+                    threads.emplace_back(gradeSlice, w);
+            } catch (const std::exception &) {
+            }
+            for (; w < workers; ++w)
+                gradeSlice(w);
             gradeSlice(0);
-        } else {
-            std::vector<std::thread> threads;
-            threads.reserve(size_t(workers) - 1);
-            for (int w = 1; w < workers; ++w)
-                threads.emplace_back(gradeSlice, w);
-            gradeSlice(0);
-            for (std::thread &t : threads)
-                t.join();
         }
+        for (const std::exception_ptr &e : failure)
+            if (e)
+                std::rethrow_exception(e);
         const int bad = *std::min_element(firstBad.begin(), firstBad.end());
         for (int r = first; r < bad; ++r)
             writeRow(table, r, graded[size_t(r - first)], ok, failed);

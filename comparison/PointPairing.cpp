@@ -108,10 +108,10 @@ size_t PointPairing::readBatch(CoordinateReader &file)
     using L = CoordinateLayout;
     constexpr std::array<L::Field, 5> kFields = {L::Name, L::X, L::Y, L::Z, L::Description};
     m_batchText.clear();
-    size_t count = 0;
-    while (count < kBatch && !file.atEnd()) {
+    m_batchCount = 0;
+    while (m_batchCount < kBatch && !file.atEnd()) {
         file.readPointLine();
-        Pending &p = m_batch[count++];
+        Pending &p = m_batch[m_batchCount];
         p.bounds[0] = std::uint32_t(m_batchText.size());
         for (size_t f = 0; f < kFields.size(); ++f) {
             file.appendFieldUtf8(kFields[f], m_batchText);
@@ -119,8 +119,9 @@ size_t PointPairing::readBatch(CoordinateReader &file)
         }
         p.hash = hashName(std::string_view(m_batchText).substr(p.bounds[0], p.bounds[1] - p.bounds[0]));
         __builtin_prefetch(&m_slots[p.hash & m_mask]);
+        ++m_batchCount;
     }
-    return count;
+    return m_batchCount;
 }
 
 void PointPairing::pairBatch(size_t count)
@@ -157,8 +158,20 @@ void PointPairing::pairBatch(size_t count)
 void PointPairing::readSurvey(CoordinateReader &file)
 {
     m_batch.resize(kBatch);
-    while (size_t count = readBatch(file))
+    for (;;) {
+        size_t count = 0;
+        try {
+            count = readBatch(file);
+        } catch (...) {
+            // A read error keeps what the lines before it wrote, as pairing
+            // them one by one would have: the batch read so far is paired.
+            pairBatch(m_batchCount);
+            throw;
+        }
+        if (count == 0)
+            return;
         pairBatch(count);
+    }
 }
 
 int PointPairing::deleteRowsWithoutSurveyY(ResultsTable &table)

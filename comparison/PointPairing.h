@@ -53,7 +53,8 @@ private:
 
     // The slot holding key's rows, or nullptr.
     const Slot *find(std::string_view key, std::uint32_t hash) const;
-    // Reads up to kBatch point lines into m_batch; returns how many.
+    // Reads up to kBatch point lines into m_batch; returns how many. On a
+    // read error m_batchCount still tells how many were read whole.
     size_t readBatch(CoordinateReader &file);
     void pairBatch(size_t count);
 
@@ -64,6 +65,7 @@ private:
     std::vector<std::int32_t, tablememory::BlockAllocator<std::int32_t>> m_next;
     std::uint32_t m_mask = 0;
     std::vector<Pending> m_batch;
+    size_t m_batchCount = 0; // lines of m_batch read whole
     std::string m_batchText;
 };
 

@@ -10,6 +10,26 @@
 
 #include <QtTest>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <pthread.h>
+
+// A system short of threads: while armed, only the first `allowed` threads
+// asked for are started, every later request is refused.
+namespace threadlimit {
+std::atomic<bool> armed{false};
+std::atomic<int> allowed{0};
+} // namespace threadlimit
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg)
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const Create real = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (threadlimit::armed && threadlimit::allowed.fetch_sub(1) <= 0)
+        return EAGAIN;
+    return real(thread, attr, start, arg);
+}
 
 using Coordinates = std::array<const char *, 6>; // X0, Y0, Z0, X1, Y1, Z1
 
@@ -70,6 +90,7 @@ private Q_SLOTS:
     void coordinateFailureStopsAtItsRow();
     void rowsBeyondRowCountAreNotGraded();
     void largeTableGradesRowByRow();
+    void workersThatCannotStartLeaveTheirRowsToTheCaller();
     void statusWordsInSpanish();
 
     void toleranceFieldsReformatOnExit_data();
@@ -281,6 +302,33 @@ void TestGrading::largeTableGradesRowByRow()
     for (int r = early; r <= rows; ++r)
         if (!untouched(table, r))
             QFAIL(qPrintable(QStringLiteral("row %1 was written").arg(r)));
+}
+
+// When the system refuses threads, the rows of the workers that could not
+// start are graded all the same, exactly as with every worker running.
+void TestGrading::workersThatCannotStartLeaveTheirRowsToTheCaller()
+{
+    const int rows = 70000;
+    ResultsTable all;
+    all.setRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        const std::string x1 = "7400000." + std::to_string(1000 + r % 997);
+        putRow(all, r, {"7400000.1234", "250000.5", "12.25", x1.c_str(), "250000.52", "12.25"});
+    }
+    all.setCellText(ResultsTable::ColZ0, 69000, QStringLiteral("bad"));
+    ResultsTable limited = all;
+    const QString tol = QStringLiteral("0.0250");
+    QCOMPARE(gradeCatching(all, tol, tol, tol), QStringLiteral("'bad' is not a valid floating point value"));
+
+    threadlimit::allowed = 1;
+    threadlimit::armed = true;
+    const QString message = gradeCatching(limited, tol, tol, tol);
+    threadlimit::armed = false;
+    QCOMPARE(message, QStringLiteral("'bad' is not a valid floating point value"));
+    for (int r = 1; r <= rows; ++r)
+        for (int c = ResultsTable::ColDX; c <= ResultsTable::ColSitZ; ++c)
+            if (limited.cell(c, r) != all.cell(c, r) || limited.fontCell(c, r).color != all.fontCell(c, r).color)
+                QFAIL(qPrintable(QStringLiteral("row %1 column %2 differs").arg(r).arg(c)));
 }
 
 void TestGrading::statusWordsInSpanish()

@@ -10,6 +10,48 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A disk that fails in the middle of one file: once armed with a file, every
+// read of it after its first block fails with an I/O error. Reads of every
+// other file go through untouched.
+namespace failingread {
+std::atomic<ino_t> inode{0};
+std::atomic<dev_t> device{0};
+std::atomic<ssize_t> firstBlock{0}; // bytes the one successful read delivered
+
+void arm(const QString &path)
+{
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    device = st.st_dev;
+    firstBlock = 0;
+    inode = st.st_ino;
+}
+void disarm() { inode = 0; }
+} // namespace failingread
+
+extern "C" ssize_t read(int fd, void *buf, size_t count)
+{
+    using Read = ssize_t (*)(int, void *, size_t);
+    static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+    struct stat st {};
+    if (failingread::inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == failingread::inode
+        && st.st_dev == failingread::device) {
+        if (::lseek(fd, 0, SEEK_CUR) > 0) {
+            errno = EIO;
+            return -1;
+        }
+        const ssize_t n = real(fd, buf, count);
+        failingread::firstBlock = n;
+        return n;
+    }
+    return real(fd, buf, count);
+}
 
 namespace {
 
@@ -93,6 +135,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        failingread::disarm();
         m_form.reset();
         m_errors.reset();
         m_dialogs.reset();
@@ -327,6 +370,62 @@ private Q_SLOTS:
         QCOMPARE(rows(m_form->table(), 0, 14), Rows(3, QStringList(15, QString())));
         QVERIFY(!m_form->Button3()->isEnabled());
         QCOMPARE(m_form->Edit1()->text(), missing);
+        QCOMPARE(m_form->Edit2()->text(), QString());
+    }
+
+    // A read error in mid-file keeps what the lines before it wrote. The
+    // reference reader leaves RowCount at 4; the survey reader neither
+    // enables the chart button nor deletes nor grades.
+    void readErrorMidFile()
+    {
+        constexpr int kPoints = 3000, kLine = 70; // 68 characters and CR LF
+        QList<QByteArray> reference, survey;
+        for (int i = 1; i <= kPoints; ++i) {
+            const QByteArray name = "P" + QByteArray::number(i);
+            reference << coo(name, "100", "200", "300").leftJustified(kLine - 2, ' ');
+            survey << coo(name, "101", "201", "301").leftJustified(kLine - 2, ' ');
+        }
+        auto linesBeforeError = [&] {
+            // The error must fall inside a line, so that the whole lines
+            // before it are plain to count.
+            const ssize_t block = failingread::firstBlock;
+            if (block < kLine || block >= kLine * kPoints || block % kLine < 2)
+                qFatal("the first block (%zd bytes) does not end inside a line", block);
+            return int(block / kLine);
+        };
+
+        readReference(file(reference), 1);
+        const QString surveyPath = m_suite->write(QStringLiteral("survey.coo"), file(survey));
+        failingread::arm(surveyPath);
+        m_dialogs->fileAnswers.push_back({true, surveyPath, 1});
+        m_form->ui()->dxButton2->click();
+        QCOMPARE(m_errors->entries.size(), 1);
+        QCOMPARE(m_errors->entries.at(0).className, QStringLiteral("EInOutError"));
+        const int paired = linesBeforeError();
+        const ResultsTable &t = m_form->table();
+        QCOMPARE(t.rowCount(), kPoints + 1); // nothing deleted
+        for (int r = 1; r <= kPoints; ++r) {
+            const bool written = t.cell(ResultsTable::ColY1, r) == "101";
+            if (written != (r <= paired))
+                QFAIL(qPrintable(QStringLiteral("row %1 of %2 paired: %3").arg(r).arg(paired).arg(written)));
+            if (!t.cell(ResultsTable::ColDX, r).empty())
+                QFAIL(qPrintable(QStringLiteral("row %1 graded").arg(r)));
+        }
+        QVERIFY(!m_form->Button3()->isEnabled());
+        QCOMPARE(m_form->Edit2()->text(), surveyPath);
+
+        const QString referencePath = m_suite->write(QStringLiteral("ref2.coo"), file(reference));
+        failingread::arm(referencePath);
+        m_dialogs->fileAnswers.push_back({true, referencePath, 1});
+        m_form->ui()->dxButton1->click();
+        QCOMPARE(m_errors->entries.size(), 2);
+        QCOMPARE(m_errors->entries.at(1).className, QStringLiteral("EInOutError"));
+        const int read = linesBeforeError();
+        QCOMPARE(t.rowCount(), 4);
+        // The rows written stay, shown or not.
+        QCOMPARE(t.cellText(ResultsTable::ColPoint, read), QStringLiteral("P%1").arg(read));
+        QCOMPARE(t.cellText(ResultsTable::ColPoint, read + 1), QString());
+        QCOMPARE(m_form->Edit1()->text(), referencePath);
         QCOMPARE(m_form->Edit2()->text(), QString());
     }
 
