@@ -154,6 +154,11 @@ void Tvissec::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     alignPanels();
+    // The window system also "shows" the window when it comes back from
+    // being minimised; that is no showing of the window, and the paint that
+    // follows it draws what is needed.
+    if (event->spontaneous())
+        return;
     try {
         FormShow();
     } catch (const Exception &e) {

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <qtestspontaneevent.h>
 #include <functional>
 
 namespace {
@@ -306,6 +307,11 @@ void TestChartWindow::drawErrorsReportedPerEvent()
     }
     QCOMPARE(errors.entries.size(), 1);
     QCOMPARE(errors.messages().first(), QStringLiteral("'' is not a valid floating point value"));
+    // Coming back from being minimised is no new showing: nothing reported.
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    QCoreApplication::instance()->notify(&w, &restored); // as the window system delivers it
+    QCOMPARE(errors.entries.size(), 1);
 
     // Each view click that draws the series reports, once per click.
     w.bxyz()->click();
