@@ -95,7 +95,14 @@ void Tvissec::DrawChart()
     // The image shows whatever was drawn, also when the drawing stopped early.
     const auto refresh = qScopeGuard([this] { m_ui->Image->update(); });
     m_pictureInputs.reset();
-    m_chart.DrawChart();
+    m_pictureError.reset();
+    try {
+        m_chart.DrawChart();
+    } catch (const Exception &e) {
+        m_pictureInputs = drawInputs();
+        m_pictureError = DrawError{e.className(), e.message()};
+        throw;
+    }
     m_pictureInputs = drawInputs();
 }
 
@@ -111,25 +118,32 @@ void Tvissec::FormPaint()
     // The window also paints whenever a control of the tool bar repaints (a
     // caret blink, a button under the mouse), and a redraw of a large table
     // takes a good part of a second. When nothing the chart reads has changed
-    // since a drawing that ran to the end, the kept picture is what a redraw
-    // would give; only the separator that every drawing sets is set again.
+    // since the last drawing, the kept picture is what a redraw would give,
+    // stopped at the same cell if that one stopped; only the separator that
+    // every drawing sets is set again.
     if (m_pictureInputs && *m_pictureInputs == drawInputs()) {
         rtl::setDecimalSeparator('.');
+        if (m_pictureError)
+            reportPaintError(*m_pictureError);
         return;
     }
-    // Reporting from inside a paint would paint the window again, and every
-    // paint meets the same cell: the first error of this opening is reported
-    // once, after the paint, and later ones only stop the drawing.
     try {
         DrawChart();
     } catch (const Exception &e) {
-        if (m_drawErrorReported)
-            return;
-        m_drawErrorReported = true;
-        const QString className = e.className(), message = e.message();
-        QMetaObject::invokeMethod(
-            this, [className, message] { errorreport::report(className, message); }, Qt::QueuedConnection);
+        reportPaintError({e.className(), e.message()});
     }
+}
+
+void Tvissec::reportPaintError(const DrawError &error)
+{
+    // Reporting from inside a paint would paint the window again, and every
+    // paint meets the same cell: the first error of this opening is reported
+    // once, after the paint, and later ones only stop the drawing.
+    if (m_drawErrorReported)
+        return;
+    m_drawErrorReported = true;
+    QMetaObject::invokeMethod(
+        this, [error] { errorreport::report(error.className, error.message); }, Qt::QueuedConnection);
 }
 
 void Tvissec::bdxyzClick() { DrawChart(); }

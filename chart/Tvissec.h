@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QSize>
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -99,14 +100,24 @@ private:
         bool operator==(const DrawInputs &) const = default;
     };
     DrawInputs drawInputs() const;
+    // A conversion error that stopped a drawing.
+    struct DrawError
+    {
+        QString className;
+        QString message;
+    };
+    // Reports a paint's drawing error, the first of this opening only.
+    void reportPaintError(const DrawError &error);
 
     std::unique_ptr<Ui::Tvissec> m_ui;
     const ResultsTable &m_table;
     ChartDrawing m_chart{*this};
     Translator *m_translator = nullptr;
     bool m_drawErrorReported = false;
-    // The inputs of the picture when its last drawing ran to the end.
+    // The inputs of the picture's last drawing, and the error that stopped
+    // it, if one did.
     std::optional<DrawInputs> m_pictureInputs;
+    std::optional<DrawError> m_pictureError;
 };
 
 // The open chart window; null before the first opening and after each close.

@@ -361,6 +361,28 @@ void TestChartWindow::paintErrorReportedOncePerOpening()
         QCOMPARE(errors.entries.size(), opening + 1);
         QCOMPARE(errors.messages().last(), QStringLiteral("'********' is not a valid floating point value"));
     }
+
+    // A drawing stopped silently by a scale change: the paints that follow,
+    // with nothing changed, report it once and keep the picture it left.
+    table.setCellText(ResultsTable::ColDX, 3, QStringLiteral("0.0031"));
+    Tvissec w(table);
+    w.InitVerticalScale();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(errors.entries.size(), 2);
+    table.setCellText(ResultsTable::ColDX, 3, QStringLiteral("********"));
+    w.se1()->setValue(30);
+    QCOMPARE(errors.entries.size(), 2);
+    const QImage stopped = w.picture();
+    markPlotState();
+    for (int i = 0; i < 4; ++i) {
+        w.repaint();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!redrawn());
+    QCOMPARE(w.picture(), stopped);
+    QCOMPARE(errors.entries.size(), 3);
+    QCOMPARE(errors.messages().last(), QStringLiteral("'********' is not a valid floating point value"));
 }
 
 void TestChartWindow::repaintsSettle()
