@@ -4,7 +4,9 @@
 
 #include "chart/ImageControl.h"
 #include "comparison/Dictionary.h"
+#include "comparison/ResultsTable.h"
 #include "controls/SpinEdit.h"
+#include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/Translator.h"
@@ -57,6 +59,10 @@ Tvissec::Tvissec(const ResultsTable &table, QWidget *parent)
     connect(m_ui->Button2, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button2Click(); }); });
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button3Click(); }); });
 
+    // The scale comes first in the tab order, so it has the focus when the
+    // window opens.
+    m_ui->se1->setFocus();
+
     m_translator = new Translator(this, Dictionary::instance(), {QStringLiteral("Hint"), QStringLiteral("Caption")});
 
     // The scale's caption was laid out for a narrower font than the one
@@ -88,26 +94,56 @@ void Tvissec::DrawChart()
 {
     // The image shows whatever was drawn, also when the drawing stopped early.
     const auto refresh = qScopeGuard([this] { m_ui->Image->update(); });
-    m_chart.DrawChart();
+    m_pictureInputs.reset();
+    m_pictureError.reset();
+    try {
+        m_chart.DrawChart();
+    } catch (const Exception &e) {
+        m_pictureInputs = drawInputs();
+        m_pictureError = DrawError{e.className(), e.message()};
+        throw;
+    }
+    m_pictureInputs = drawInputs();
+}
+
+Tvissec::DrawInputs Tvissec::drawInputs() const
+{
+    return {m_ui->se1->value(), xyDown(), xyzDown(), m_ui->Image->size(), m_table.revision()};
 }
 
 void Tvissec::FormShow() { DrawChart(); }
 
 void Tvissec::FormPaint()
 {
-    // Reporting from inside a paint would paint the window again, and every
-    // paint meets the same cell: the first error of this opening is reported
-    // once, after the paint, and later ones only stop the drawing.
+    // The window also paints whenever a control of the tool bar repaints (a
+    // caret blink, a button under the mouse), and a redraw of a large table
+    // takes a good part of a second. When nothing the chart reads has changed
+    // since the last drawing, the kept picture is what a redraw would give,
+    // stopped at the same cell if that one stopped; only the separator that
+    // every drawing sets is set again.
+    if (m_pictureInputs && *m_pictureInputs == drawInputs()) {
+        rtl::setDecimalSeparator('.');
+        if (m_pictureError)
+            reportPaintError(*m_pictureError);
+        return;
+    }
     try {
         DrawChart();
     } catch (const Exception &e) {
-        if (m_drawErrorReported)
-            return;
-        m_drawErrorReported = true;
-        const QString className = e.className(), message = e.message();
-        QMetaObject::invokeMethod(
-            this, [className, message] { errorreport::report(className, message); }, Qt::QueuedConnection);
+        reportPaintError({e.className(), e.message()});
     }
+}
+
+void Tvissec::reportPaintError(const DrawError &error)
+{
+    // Reporting from inside a paint would paint the window again, and every
+    // paint meets the same cell: the first error of this opening is reported
+    // once, after the paint, and later ones only stop the drawing.
+    if (m_drawErrorReported)
+        return;
+    m_drawErrorReported = true;
+    QMetaObject::invokeMethod(
+        this, [error] { errorreport::report(error.className, error.message); }, Qt::QueuedConnection);
 }
 
 void Tvissec::bdxyzClick() { DrawChart(); }
@@ -132,6 +168,11 @@ void Tvissec::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     alignPanels();
+    // The window system also "shows" the window when it comes back from
+    // being minimised; that is no showing of the window, and the paint that
+    // follows it draws what is needed.
+    if (event->spontaneous())
+        return;
     try {
         FormShow();
     } catch (const Exception &e) {

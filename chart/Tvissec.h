@@ -4,7 +4,10 @@
 #include "chart/ChartHost.h"
 
 #include <QDialog>
+#include <QSize>
+#include <QString>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class Tvissec;
@@ -42,10 +45,19 @@ public:
     void InitVerticalScale();
 
     void DrawChart();
-    void ClearCanvas() { m_chart.ClearCanvas(); }
-    void DrawAxes() { m_chart.DrawAxes(); }
+    void ClearCanvas()
+    {
+        m_pictureInputs.reset();
+        m_chart.ClearCanvas();
+    }
+    void DrawAxes()
+    {
+        m_pictureInputs.reset();
+        m_chart.DrawAxes();
+    }
     void PlotSegment(QRgb Color, bool Marker, long double X1, long double Y1, long double X2, long double Y2)
     {
+        m_pictureInputs.reset();
         m_chart.PlotSegment(Color, Marker, X1, Y1, X2, Y2);
     }
 
@@ -76,15 +88,36 @@ private:
 
     // Keeps the tool bar at the top of Panel1 and the image below it.
     void alignPanels();
-    // Draws, and reports a conversion error through the application-level
-    // report; the report is remembered so that repaints stay quiet.
-    void drawReported();
+    // Everything a drawing of the chart reads that can change while the
+    // window is open.
+    struct DrawInputs
+    {
+        int scale = 0;
+        bool xy = false;
+        bool xyz = false;
+        QSize image;
+        quint64 tableRevision = 0;
+        bool operator==(const DrawInputs &) const = default;
+    };
+    DrawInputs drawInputs() const;
+    // A conversion error that stopped a drawing.
+    struct DrawError
+    {
+        QString className;
+        QString message;
+    };
+    // Reports a paint's drawing error, the first of this opening only.
+    void reportPaintError(const DrawError &error);
 
     std::unique_ptr<Ui::Tvissec> m_ui;
     const ResultsTable &m_table;
     ChartDrawing m_chart{*this};
     Translator *m_translator = nullptr;
     bool m_drawErrorReported = false;
+    // The inputs of the picture's last drawing, and the error that stopped
+    // it, if one did.
+    std::optional<DrawInputs> m_pictureInputs;
+    std::optional<DrawError> m_pictureError;
 };
 
 // The open chart window; null before the first opening and after each close.

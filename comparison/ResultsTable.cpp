@@ -50,6 +50,7 @@ ResultsTable::ResultsTable() { m_rows.resize(4); }
 
 void ResultsTable::changed()
 {
+    ++m_revision;
     if (m_dirty || !m_listener)
         return;
     m_dirty = true;

@@ -85,6 +85,9 @@ public:
     // Called (once until acknowledged) after any change, so a view can refresh.
     void setChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
     void acknowledgeChanges() { m_dirty = false; }
+    // Grows with every change of the shown rows, so a reader can tell that
+    // what it drew from the table is still current.
+    quint64 revision() const { return m_revision; }
     // Storage rows, shown or not. For tests and benchmarks.
     int storedRows() const { return int(m_rows.size()); }
     void reserveRows(int rows) { m_rows.reserve(size_t(rows)); }
@@ -110,5 +113,6 @@ private:
     int m_selTop = 1;
     int m_selBottom = 1;
     bool m_dirty = false;
+    quint64 m_revision = 0;
     std::function<void()> m_listener;
 };

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <qtestspontaneevent.h>
 #include <functional>
 
 namespace {
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void drawErrorsReportedPerEvent();
     void paintErrorReportedOncePerOpening();
     void repaintsSettle();
+    void paintsKeepThePictureUntilAnInputChanges();
     void copiesPictureToClipboard();
     void spanishTexts();
     void sampleComparisonWindowPng();
@@ -112,7 +114,8 @@ void TestChartWindow::openingFromTheMainWindow()
 
     struct Seen
     {
-        bool open = false, modal = false, maximized = false, xy = false, xyz = true, samePicture = false;
+        bool open = false, modal = false, maximized = false, xy = false, xyz = true, samePicture = false,
+             scaleFocused = false;
         QString scale;
         QSize picture;
         double yMax = 0;
@@ -129,6 +132,7 @@ void TestChartWindow::openingFromTheMainWindow()
         s.xyz = vissec->bxyz()->isChecked();
         s.scale = vissec->se1()->text();
         s.picture = vissec->picture().size();
+        s.scaleFocused = QTest::qWaitFor([] { return vissec->se1()->hasFocus(); }, 1000);
         s.samePicture = chartPicture() == &vissec->picture();
         s.yMax = double(plotState().YMax);
         seen.append(s);
@@ -145,6 +149,7 @@ void TestChartWindow::openingFromTheMainWindow()
     QCOMPARE(seen.size(), 2);
     for (const Seen &s : seen) {
         QVERIFY(s.modal && s.maximized && s.samePicture);
+        QVERIFY(s.scaleFocused); // first in the tab order
         QVERIFY(s.xy);
         QVERIFY(!s.xyz);
         QCOMPARE(s.scale, QStringLiteral("40")); // 0.0375 m: 45 -> 4.5 -> 4 -> 40
@@ -302,6 +307,11 @@ void TestChartWindow::drawErrorsReportedPerEvent()
     }
     QCOMPARE(errors.entries.size(), 1);
     QCOMPARE(errors.messages().first(), QStringLiteral("'' is not a valid floating point value"));
+    // Coming back from being minimised is no new showing: nothing reported.
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    QCoreApplication::instance()->notify(&w, &restored); // as the window system delivers it
+    QCOMPARE(errors.entries.size(), 1);
 
     // Each view click that draws the series reports, once per click.
     w.bxyz()->click();
@@ -351,6 +361,28 @@ void TestChartWindow::paintErrorReportedOncePerOpening()
         QCOMPARE(errors.entries.size(), opening + 1);
         QCOMPARE(errors.messages().last(), QStringLiteral("'********' is not a valid floating point value"));
     }
+
+    // A drawing stopped silently by a scale change: the paints that follow,
+    // with nothing changed, report it once and keep the picture it left.
+    table.setCellText(ResultsTable::ColDX, 3, QStringLiteral("0.0031"));
+    Tvissec w(table);
+    w.InitVerticalScale();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(errors.entries.size(), 2);
+    table.setCellText(ResultsTable::ColDX, 3, QStringLiteral("********"));
+    w.se1()->setValue(30);
+    QCOMPARE(errors.entries.size(), 2);
+    const QImage stopped = w.picture();
+    markPlotState();
+    for (int i = 0; i < 4; ++i) {
+        w.repaint();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!redrawn());
+    QCOMPARE(w.picture(), stopped);
+    QCOMPARE(errors.entries.size(), 3);
+    QCOMPARE(errors.messages().last(), QStringLiteral("'********' is not a valid floating point value"));
 }
 
 void TestChartWindow::repaintsSettle()
@@ -367,6 +399,56 @@ void TestChartWindow::repaintsSettle()
     QTest::qWait(300);
     // A redraw in the paint must not make the window paint again.
     QVERIFY2(counter.paints <= 1, qPrintable(QString::number(counter.paints)));
+}
+
+void TestChartWindow::paintsKeepThePictureUntilAnInputChanges()
+{
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    Tvissec w(table);
+    w.InitVerticalScale();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(50);
+    PaintCounter counter;
+    w.installEventFilter(&counter);
+
+    // Controls of the tool bar repaint through the window: the window paints
+    // and keeps its picture; the separator is "." again all the same.
+    const QImage before = w.picture();
+    rtl::setDecimalSeparator(',');
+    markPlotState();
+    for (const char *name : {"bxy", "se1", "Button2"})
+        child<QWidget>(&w, name)->repaint();
+    w.repaint();
+    QVERIFY(counter.paints >= 4);
+    QVERIFY(!redrawn());
+    QCOMPARE(w.picture(), before);
+    QCOMPARE(rtl::decimalSeparator(), '.');
+
+    // A scale typed as 1 draws nothing then, and the next paint draws it.
+    w.se1()->selectAll();
+    QTest::keyClicks(w.se1(), QStringLiteral("1"));
+    QVERIFY(!redrawn());
+    w.repaint();
+    QCOMPARE(double(plotState().YMax), 1.0);
+
+    // A changed cell is drawn by the next paint.
+    w.se1()->setValue(40);
+    markPlotState();
+    w.repaint();
+    QVERIFY(!redrawn());
+    table.setCellText(ResultsTable::ColDX, 2, QStringLiteral("0.02"));
+    w.repaint();
+    QVERIFY(redrawn());
+    QCOMPARE(px(w.picture(), PixelX(2), PixelY(20)), clRed);
+
+    // A new size is drawn by the next paint.
+    const QSize oldSize = w.picture().size();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(640, 420);
+    QTRY_VERIFY(w.picture().size() != oldSize);
+    QCOMPARE(w.picture().size(), w.Image()->size());
 }
 
 void TestChartWindow::copiesPictureToClipboard()
