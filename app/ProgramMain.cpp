@@ -28,8 +28,9 @@ StartedWindows StartUp()
 int ProgramMain(int argc, char **argv)
 {
     Application app(argc, argv);
+    // No display name: the window system would append it to every caption,
+    // in Portuguese whatever the language.
     app.setApplicationName(QStringLiteral("Deformacao"));
-    app.setApplicationDisplayName(QStringLiteral("Controle de Deformação"));
 
     // The help hook is in place before the first window is made and goes
     // before the application object does, whichever way the program ends.

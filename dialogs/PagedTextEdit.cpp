@@ -26,6 +26,13 @@ PagedTextEdit::PagedTextEdit(QWidget *parent) : QTextEdit(parent)
     setAcceptDrops(true);
     // The last sheet is shown whole even where the text ends early.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &PagedTextEdit::extendScrollRangeToLastPage);
+    // With no horizontal scroll bar the sheets never move sideways: a line
+    // typed out to the paper's edge must not push the start of every line
+    // out of sight, with no bar to bring it back.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (max > 0)
+            horizontalScrollBar()->setRange(0, 0);
+    });
     setPageFormat(12240, 15840, 1440, 1440);
 }
 

@@ -51,6 +51,11 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, QWidget *parent)
     m_panes = new QTabWidget;
     m_panes->addTab(m_contents, QStringLiteral("Conteúdo"));
     m_panes->addTab(indexPage, QStringLiteral("Índice"));
+    // The index pane is for typing a keyword: it takes the keys at once.
+    connect(m_panes, &QTabWidget::currentChanged, this, [this](int pane) {
+        if (pane == 1)
+            m_indexEdit->setFocus();
+    });
 
     m_browser = new HelpBrowser(*m_file);
     auto *splitter = new QSplitter;

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void historyEditsStayForTheRun();
     void historyIsTheChangeLogNewestFirst();
     void historyPages();
+    void historyNeverScrollsSideways();
     void pictures();
 };
 
@@ -370,6 +371,29 @@ void tst_about::historyPages()
     // Text typed in still lands on pages, and the last sheet can be scrolled to whole.
     QTest::keyClicks(view, QStringLiteral("x"));
     QVERIFY(view->verticalScrollBar()->maximum() + view->viewport()->height() >= view->pageCount() * pitch - 1);
+}
+
+void tst_about::historyNeverScrollsSideways()
+{
+    // A view narrower than its sheet, as the history window's view is by a
+    // few pixels: a line typed out towards the paper's edge runs past the
+    // view's right side.
+    PagedTextEdit view;
+    view.resize(500, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.sheetSize().width() > view.viewport()->width() + 100);
+    view.setFocus();
+    QTest::keyClicks(&view, QStringLiteral("Nota"));
+    const int lineStart = view.cursorRect(QTextCursor(view.document())).left();
+    const auto cursorInDocument = [&view] { return view.cursorRect().left() + view.horizontalScrollBar()->value(); };
+    for (int typed = 0; typed < 300 && cursorInDocument() <= view.viewport()->width() + 50; ++typed)
+        QTest::keyClick(&view, 'i');
+    QVERIFY(cursorInDocument() > view.viewport()->width() + 50);
+
+    // The start of every line stays in sight: nothing scrolls sideways.
+    QCOMPARE(view.horizontalScrollBar()->value(), 0);
+    QCOMPARE(view.cursorRect(QTextCursor(view.document())).left(), lineStart);
 }
 
 void tst_about::pictures()

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -65,6 +66,9 @@ struct ProgramRun
     bool helpWindowShown = false;
     bool loopEndedWithTheMainWindow = true;
     QPointer<QWidget> helpWindow;
+    // Whether the window system shows each caption exactly as set: it appends
+    // the application's display name to every caption when one is set.
+    bool captionsShownAsSet = false;
     int exitCode = -1;
 } g_run;
 
@@ -103,6 +107,7 @@ private Q_SLOTS:
 
     void f1InTheMainWindow();
     void hookAroundTheMessageLoop();
+    void captionsDuringTheProgramRun();
 
     void sitemap();
     void sampleFile();
@@ -281,6 +286,12 @@ void TestHelp::hookAroundTheMessageLoop()
     QVERIFY(g_run.helpWindowShown);
     QVERIFY(g_run.loopEndedWithTheMainWindow);
     QVERIFY2(!g_run.helpWindow, "the help window outlived the message loop");
+}
+
+void TestHelp::captionsDuringTheProgramRun()
+{
+    QCOMPARE(g_run.exitCode, 0);
+    QVERIFY2(g_run.captionsShownAsSet, "a display name is appended to every window's caption");
 }
 
 void TestHelp::sitemap()
@@ -500,6 +511,14 @@ void TestHelp::viewerContentsAndIndex()
     QTest::mouseClick(window->contentsTree()->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
     QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
     window->grab().save(testOutputDir() + QStringLiteral("/help-contents.png"));
+
+    // Clicking the index tab readies the keyword field for typing, also
+    // while the page has the focus.
+    window->browser()->setFocus();
+    QTabBar *tabs = window->panes()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    QCOMPARE(window->panes()->currentIndex(), 1);
+    QCOMPARE(window->focusWidget(), window->indexEdit());
 }
 
 void TestHelp::viewerCloseAll()
@@ -527,6 +546,7 @@ namespace {
 void duringTheLoop(RecordingHelp *help)
 {
     g_run.installedDuringTheLoop = bool(onHelp()) && dmHTMLHelp;
+    g_run.captionsShownAsSet = QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName();
     if (Form1) {
         Form1->activateWindow();
         g_run.mainWindowActive = QTest::qWaitForWindowActive(Form1);
