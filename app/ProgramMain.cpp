@@ -22,6 +22,7 @@ StartedWindows StartUp()
     w.mainWindow = std::make_unique<TForm1>();
     w.history = std::make_unique<TaLog>();
     settings::applyLanguage(Dictionary::instance());
+    installStandardDialogTranslations(Dictionary::instance().language());
     return w;
 }
 

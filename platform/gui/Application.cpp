@@ -3,6 +3,9 @@
 #include "platform/gui/ErrorReport.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -24,4 +27,21 @@ void installFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral("Arial Narrow"), {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")});
+}
+
+void installStandardDialogTranslations(int language)
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    const char *locale = language == 0 ? "pt_BR" : language == 1 ? "es" : nullptr;
+    if (!locale)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_") + QLatin1String(locale),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator.get()))
+        installed = std::move(translator);
 }

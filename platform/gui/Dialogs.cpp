@@ -94,7 +94,13 @@ QStringList qtNameFilters(const QString &platformFilter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts.at(i + 1);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(parts.at(i), patterns);
+        const QString description = parts.at(i);
+        // A description that already ends with its patterns in parentheses
+        // ("Arquivos de Deformação (*.dff)") is a Qt filter as it stands.
+        if (description.trimmed().endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+            out << description.trimmed();
+        else
+            out << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return out;
 }

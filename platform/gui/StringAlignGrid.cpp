@@ -101,6 +101,9 @@ StringAlignGrid::StringAlignGrid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setWordWrap(false);
+    // A text wider than its cell is cut at the cell's edge, never shortened
+    // with an ellipsis.
+    setTextElideMode(Qt::ElideNone);
     // Tab leaves the grid for the next control, as it leaves any other.
     setTabKeyNavigation(false);
     verticalHeader()->hide();
@@ -123,6 +126,8 @@ StringAlignGrid::StringAlignGrid(QWidget *parent) : QTableView(parent)
     m_fixedColumn->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fixedColumn->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_fixedColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fixedColumn->setTextElideMode(Qt::ElideNone);
+    m_fixedColumn->setWordWrap(false);
     m_fixedColumn->setFrameShape(QFrame::NoFrame);
     // The point names are part of the grid: a right click there opens the
     // grid's pop-up menu too.

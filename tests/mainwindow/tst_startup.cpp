@@ -12,6 +12,7 @@
 #include "platform/gui/FileDialogSpec.h"
 #include "ui_TForm1.h"
 
+#include <QLibraryInfo>
 #include <QtTest>
 
 namespace {
@@ -124,6 +125,28 @@ private Q_SLOTS:
         QCOMPARE(double(rtl::strToFloat(f.edit3()->text())), 0.025);
         QCOMPARE(kept().companyName, QStringLiteral("Empresa Teste"));
         QCOMPARE(kept().toleranceDecimals, 4);
+    }
+
+    void standardDialogsSpeakTheLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("line17");
+        QTest::addColumn<QString>("qmFile");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Portuguese") << QByteArray("0") << "qtbase_pt_BR.qm" << "Cancelar";
+        QTest::newRow("Spanish") << QByteArray("1") << "qtbase_es.qm" << "Cancelar";
+        QTest::newRow("English") << QByteArray("2") << "" << "Cancel";
+    }
+    void standardDialogsSpeakTheLanguage()
+    {
+        QFETCH(QByteArray, line17);
+        QFETCH(QString, qmFile);
+        QFETCH(QString, cancel);
+        if (!qmFile.isEmpty() && !QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/') + qmFile))
+            QSKIP("Qt's translations are not installed");
+        TempSuiteFolder suite;
+        suite.write(QStringLiteral("brelok.ini"), brelok(line17));
+        StartedWindows w = StartUp();
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
     }
 
     void translateText_data()
