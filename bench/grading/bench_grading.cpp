@@ -84,13 +84,20 @@ void BM_StrToFloat(benchmark::State &state)
 }
 BENCHMARK(BM_StrToFloat);
 
-void BM_DisplacementText(benchmark::State &state)
+// 4096 displacements of a few centimetres, as surveys give them (metres).
+std::vector<long double> sampleDisplacements()
 {
     std::vector<long double> d;
     std::mt19937_64 rng(3);
     std::uniform_real_distribution<double> move(-0.04, 0.04);
     for (const std::string &t : coordinateTexts(4096, 2))
         d.push_back(rtl::strToFloat(t) - (rtl::strToFloat(t) + (long double)move(rng)));
+    return d;
+}
+
+void BM_DisplacementText(benchmark::State &state)
+{
+    const std::vector<long double> d = sampleDisplacements();
     size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(DisplacementText(d[i++ & 4095]));
@@ -100,11 +107,7 @@ BENCHMARK(BM_DisplacementText);
 // The same text through the literal road: 15-digit text, then FormatField.
 void BM_DisplacementTextThroughText(benchmark::State &state)
 {
-    std::vector<long double> d;
-    std::mt19937_64 rng(3);
-    std::uniform_real_distribution<double> move(-0.04, 0.04);
-    for (const std::string &t : coordinateTexts(4096, 2))
-        d.push_back(rtl::strToFloat(t) - (rtl::strToFloat(t) + (long double)move(rng)));
+    const std::vector<long double> d = sampleDisplacements();
     size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(FormatField(FloatToText15(d[i++ & 4095]), 15, 0, 5));
