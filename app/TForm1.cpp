@@ -223,19 +223,19 @@ void TForm1::FormKeyPress(char &Key)
 
 void TForm1::Novo1Click()
 {
-    m_table.clearCellsFrom(0, 1);
+    m_table.ClearCellsFrom(0, 1);
     for (QLineEdit *e : {m_ui->Edit1, m_ui->Edit2, m_ui->Edit6, m_ui->Edit7, m_ui->Edit8})
         e->clear();
 }
 
-void TForm1::Classificar1Click() { m_table.sortRowsByColumn(0); }
+void TForm1::Classificar1Click() { m_table.SortRowsByColumn(0); }
 
 void TForm1::ApagarLinha1Click()
 {
     const int top = m_table.selectionTop();
     const int n = m_table.selectionBottom() - top + 1;
     for (int i = 0; i < n; ++i)
-        m_table.deleteTableRow(top);
+        m_table.DeleteTableRow(top);
     const int row = std::min(top, m_table.rowCount() - 1);
     m_table.setSelection(row, row);
     m_table.setCurrentRow(row);

@@ -11,7 +11,7 @@ void TForm1::Button1Click()
 {
     if (!m_od1->execute(this))
         return;
-    m_table.clearCellsFrom(ResultsTable::ColPoint, 1);
+    m_table.ClearCellsFrom(ResultsTable::ColPoint, 1);
     m_ui->Button3->setEnabled(false);
     m_ui->Edit2->clear();
     m_ui->Edit1->setText(m_od1->fileName());
@@ -24,7 +24,7 @@ void TForm1::Button2Click()
 {
     if (!m_od1->execute(this))
         return;
-    m_table.clearCellsFrom(ResultsTable::ColX1, 1);
+    m_table.ClearCellsFrom(ResultsTable::ColX1, 1);
     m_ui->Edit2->setText(m_od1->fileName());
     readSurveyFile(m_table, m_ui->Edit2->text(), m_od1->filterIndex());
     m_ui->Button3->setEnabled(true);

@@ -187,7 +187,7 @@ void ResultsTable::setCellText(int col, int row, const QString &text)
     setCell(col, row, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-ResultsTable::CellFont ResultsTable::fontCell(int col, int row) const
+ResultsTable::CellFont ResultsTable::FontCell(int col, int row) const
 {
     if (col < 0 || col >= ColCount || row < 0 || row >= int(m_rows.size()))
         return {};
@@ -219,7 +219,7 @@ void ResultsTable::setFontCellColor(int col, int row, quint32 color)
         changed();
 }
 
-void ResultsTable::clearCellsFrom(int col, int row)
+void ResultsTable::ClearCellsFrom(int col, int row)
 {
     col = std::max(col, 0);
     row = std::max(row, 0);
@@ -241,7 +241,7 @@ void ResultsTable::clearCellsFrom(int col, int row)
     changed();
 }
 
-bool ResultsTable::deleteTableRow(int index)
+bool ResultsTable::DeleteTableRow(int index)
 {
     if (index < 1 || index >= m_rowCount || m_rowCount == 2)
         return false;
@@ -289,7 +289,7 @@ int ResultsTable::compactRows(const std::vector<bool> &keepDataRow)
     return removed;
 }
 
-void ResultsTable::sortRowsByColumn(int col)
+void ResultsTable::SortRowsByColumn(int col)
 {
     if (col < 0 || col >= ColCount || m_rowCount <= 2)
         return;

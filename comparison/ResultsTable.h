@@ -56,19 +56,19 @@ public:
     void prefetchRow(int row) const;
     void prefetchRowTexts(int row) const;
 
-    CellFont fontCell(int col, int row) const;
+    CellFont FontCell(int col, int row) const;
     // Gives the cell its own font (made on first use) in the given colour.
     void setFontCellColor(int col, int row, quint32 color);
 
     // Empties every cell from column col and row row on, in every stored row;
     // with col < 2 and row < 2 RowCount becomes 4.
-    void clearCellsFrom(int col, int row);
+    void ClearCellsFrom(int col, int row);
     // Removes data row index; does nothing for the header row, a row at or
     // beyond RowCount, or the only data row. Returns whether it removed.
-    bool deleteTableRow(int index);
+    bool DeleteTableRow(int index);
     // Data rows in ascending order of column col's text, compared by code
     // page 1252 character code; whole rows move with their own fonts.
-    void sortRowsByColumn(int col);
+    void SortRowsByColumn(int col);
 
     // Keeps the rows whose keep flag (indexed by row) is true, in order, in
     // one pass; the last data row is kept when none would be. Returns how

@@ -64,7 +64,7 @@ void BM_ComputeDeformation(benchmark::State &state)
     const QString tol = QStringLiteral("0.0250");
     for (auto _ : state) {
         state.PauseTiming();
-        table.clearCellsFrom(ResultsTable::ColDX, 1); // as a survey read leaves them
+        table.ClearCellsFrom(ResultsTable::ColDX, 1); // as a survey read leaves them
         state.ResumeTiming();
         ComputeDeformation(table, tol, tol, tol);
     }

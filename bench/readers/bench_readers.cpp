@@ -62,7 +62,7 @@ void BM_ReadSurveyAndPair(benchmark::State &state)
         auto table = std::make_unique<ResultsTable>();
         readReferenceFile(*table, f.reference, 1);
         state.ResumeTiming();
-        table->clearCellsFrom(ResultsTable::ColX1, 1);
+        table->ClearCellsFrom(ResultsTable::ColX1, 1);
         readSurveyFile(*table, f.survey, 1);
         PointPairing::deleteRowsWithoutSurveyY(*table);
         benchmark::DoNotOptimize(table->rowCount());
@@ -83,7 +83,7 @@ void BM_ReadPairGrade(benchmark::State &state)
     for (auto _ : state) {
         ResultsTable table;
         readReferenceFile(table, f.reference, 1);
-        table.clearCellsFrom(ResultsTable::ColX1, 1);
+        table.ClearCellsFrom(ResultsTable::ColX1, 1);
         readSurveyFile(table, f.survey, 1);
         PointPairing::deleteRowsWithoutSurveyY(table);
         ComputeDeformation(table, kTolerance, kTolerance, kTolerance);

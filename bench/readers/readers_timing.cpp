@@ -132,13 +132,13 @@ int main(int argc, char **argv)
     Phases phases;
     try {
         phases.run("reference read", [&] {
-            table.clearCellsFrom(ResultsTable::ColPoint, 1);
+            table.ClearCellsFrom(ResultsTable::ColPoint, 1);
             readReferenceFile(table, reference, referenceLayout);
         });
         if (grid)
             phases.run("grid refresh", showInGrid);
         phases.run("survey read + pairing", [&] {
-            table.clearCellsFrom(ResultsTable::ColX1, 1);
+            table.ClearCellsFrom(ResultsTable::ColX1, 1);
             readSurveyFile(table, survey, surveyLayout);
         });
         phases.run("delete unpaired rows", [&] { PointPairing::deleteRowsWithoutSurveyY(table); });

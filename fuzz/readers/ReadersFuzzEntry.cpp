@@ -54,7 +54,7 @@ int readersFuzzOneInput(const std::uint8_t *data, std::size_t size)
 
     ResultsTable table;
     try {
-        table.clearCellsFrom(ResultsTable::ColPoint, 1);
+        table.ClearCellsFrom(ResultsTable::ColPoint, 1);
         const int n = readReferenceFile(table, reference.path(), referenceLayout);
         check(table.rowCount() == std::max(n + 1, 2));
         for (int r = 1; r < table.rowCount(); ++r)
@@ -63,7 +63,7 @@ int readersFuzzOneInput(const std::uint8_t *data, std::size_t size)
                 check(v.size() <= 45 && (v.empty() || (static_cast<unsigned char>(v.front()) >= 33
                                                        && static_cast<unsigned char>(v.back()) >= 33)));
             }
-        table.clearCellsFrom(ResultsTable::ColX1, 1);
+        table.ClearCellsFrom(ResultsTable::ColX1, 1);
         readSurveyFile(table, survey.path(), surveyLayout);
         const int before = table.rowCount();
         const int deleted = PointPairing::deleteRowsWithoutSurveyY(table);

@@ -34,7 +34,7 @@ QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
         return f;
     }
     case Qt::ForegroundRole: {
-        const ResultsTable::CellFont own = m_table.fontCell(col, row);
+        const ResultsTable::CellFont own = m_table.FontCell(col, row);
         if (own.own)
             return QColor::fromRgb(own.color);
         return m_colors[size_t(col)].isValid() ? m_colors[size_t(col)] : QApplication::palette().color(QPalette::WindowText);

@@ -79,7 +79,7 @@ QString checkTable(const ResultsTable &t, int rows)
             if (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) < 33 || static_cast<unsigned char>(bytes.back()) < 33))
                 return QStringLiteral("cell %1,%2 not trimmed").arg(c).arg(r);
             if (c >= ResultsTable::ColSitX) {
-                const ResultsTable::CellFont f = t.fontCell(c, r);
+                const ResultsTable::CellFont f = t.FontCell(c, r);
                 if (!f.own || f.color != (v == "OK" ? kStatusGreen : kStatusRed))
                     return QStringLiteral("status cell %1,%2 has the wrong colour").arg(c).arg(r);
             }

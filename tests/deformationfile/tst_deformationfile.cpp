@@ -245,7 +245,7 @@ void TestDeformationFile::roundTrip()
     QCOMPARE(rowsOf(back), reopened);
     for (int r = 1; r < back.rowCount(); ++r)
         for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
-            QCOMPARE(back.fontCell(c, r).color, back.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
+            QCOMPARE(back.FontCell(c, r).color, back.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
 }
 
 void TestDeformationFile::reading_data()
@@ -336,8 +336,8 @@ void TestDeformationFile::statusColours()
     QCOMPARE(t.rowCount(), 4);
     for (int r = 1; r <= 3; ++r) {
         for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c) {
-            QVERIFY(t.fontCell(c, r).own);
-            QCOMPARE(t.fontCell(c, r).color, c == ResultsTable::ColSitX + r - 1 ? colour : quint32(kStatusRed));
+            QVERIFY(t.FontCell(c, r).own);
+            QCOMPARE(t.FontCell(c, r).color, c == ResultsTable::ColSitX + r - 1 ? colour : quint32(kStatusRed));
         }
     }
 }
@@ -359,7 +359,7 @@ void TestDeformationFile::freshTableComesBackAsOneRow()
     reader.readPoints(t);
     QCOMPARE(t.rowCount(), 2);
     QCOMPARE(rowsOf(t), Rows{row({"P-9", "1"})});
-    QCOMPARE(t.fontCell(ResultsTable::ColSitX, 1).color, quint32(kStatusGreen));
+    QCOMPARE(t.FontCell(ResultsTable::ColSitX, 1).color, quint32(kStatusGreen));
 }
 
 void TestDeformationFile::failedWriteKeepsTheOldFile_data()
@@ -591,9 +591,9 @@ void TestDeformationFile::abrirLoadsTheWindow()
     QCOMPARE(w.table().rowCount(), 3);
     QCOMPARE(w.table().cellText(ResultsTable::ColDesc1, 1), QStringLiteral("Marco"));
     QCOMPARE(w.table().cellText(ResultsTable::ColZ0, 2), QStringLiteral("6"));
-    QCOMPARE(w.table().fontCell(ResultsTable::ColSitX, 1).color, quint32(kStatusGreen));
-    QCOMPARE(w.table().fontCell(ResultsTable::ColSitY, 1).color, quint32(kStatusRed));
-    QCOMPARE(w.table().fontCell(ResultsTable::ColSitZ, 2).color, quint32(kStatusRed));
+    QCOMPARE(w.table().FontCell(ResultsTable::ColSitX, 1).color, quint32(kStatusGreen));
+    QCOMPARE(w.table().FontCell(ResultsTable::ColSitY, 1).color, quint32(kStatusRed));
+    QCOMPARE(w.table().FontCell(ResultsTable::ColSitZ, 2).color, quint32(kStatusRed));
     QCOMPARE(w.Button3()->isEnabled(), chartAfter);
     QCOMPARE(w.windowTitle(), caption.arg(path));
 

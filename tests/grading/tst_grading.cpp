@@ -47,7 +47,7 @@ void putRow(ResultsTable &table, int row, const Coordinates &c)
 bool untouched(const ResultsTable &table, int row)
 {
     for (int c = ResultsTable::ColDX; c <= ResultsTable::ColSitZ; ++c)
-        if (!table.cell(c, row).empty() || table.fontCell(c, row).own)
+        if (!table.cell(c, row).empty() || table.FontCell(c, row).own)
             return false;
     return true;
 }
@@ -56,7 +56,7 @@ QString status(const ResultsTable &table, int axis, int row) { return table.cell
 
 quint32 statusColor(const ResultsTable &table, int axis, int row)
 {
-    const ResultsTable::CellFont f = table.fontCell(ResultsTable::ColSitX + axis, row);
+    const ResultsTable::CellFont f = table.FontCell(ResultsTable::ColSitX + axis, row);
     return f.own ? f.color : 0;
 }
 
@@ -179,7 +179,7 @@ void TestGrading::eachAxisHasItsColumnsAndTolerance()
     QCOMPARE(statusColor(table, 1, 1), quint32(0xFF008000));
     // The other columns are left as they were.
     QCOMPARE(table.cellText(ResultsTable::ColX1, 1), QStringLiteral("99.99"));
-    QVERIFY(!table.fontCell(ResultsTable::ColDX, 1).own);
+    QVERIFY(!table.FontCell(ResultsTable::ColDX, 1).own);
 }
 
 void TestGrading::toleranceFailureTouchesNoRow_data()
@@ -327,7 +327,7 @@ void TestGrading::workersThatCannotStartLeaveTheirRowsToTheCaller()
     QCOMPARE(message, QStringLiteral("'bad' is not a valid floating point value"));
     for (int r = 1; r <= rows; ++r)
         for (int c = ResultsTable::ColDX; c <= ResultsTable::ColSitZ; ++c)
-            if (limited.cell(c, r) != all.cell(c, r) || limited.fontCell(c, r).color != all.fontCell(c, r).color)
+            if (limited.cell(c, r) != all.cell(c, r) || limited.FontCell(c, r).color != all.FontCell(c, r).color)
                 QFAIL(qPrintable(QStringLiteral("row %1 column %2 differs").arg(r).arg(c)));
 }
 
@@ -388,7 +388,7 @@ void TestGrading::windowGradesWithItsFieldsAndReportsFailure()
     QCOMPARE(status(table, 0, 1), QStringLiteral("REPROVADO"));
 
     // An emptied field stops the next grading before the first row.
-    table.clearCellsFrom(ResultsTable::ColDX, 1);
+    table.ClearCellsFrom(ResultsTable::ColDX, 1);
     form.edit4()->setText(QString());
     Q_EMIT form.edit4()->exited();
     QVERIFY(!errorreport::guarded([&] { form.ComputeDeformation(); }));

@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(f.table().selectionBottom(), 5);
         f.ApagarLinha1Click();
         QCOMPARE(names(f.table()), (QStringList{"P1", "P2", "P6", "P7", "P8"}));
-        QCOMPARE(f.table().fontCell(12, 3).color, 0xFF008000u);
+        QCOMPARE(f.table().FontCell(12, 3).color, 0xFF008000u);
     }
 
     void rightClickKeepsSelection_data()
@@ -366,7 +366,7 @@ private Q_SLOTS:
         t.setRowCount(5);
         f.Classificar1Click();
         QCOMPARE(names(t), (QStringList{"", "P10", "P9", "p1"}));
-        QCOMPARE(t.fontCell(12, 4).color, 0xFFFF0000u);
+        QCOMPARE(t.FontCell(12, 4).color, 0xFFFF0000u);
         // The grid shows the colours of the cells' own fonts.
         QTest::qWait(0);
         const QModelIndex idx = f.sg1()->model()->index(3, 12);

@@ -26,7 +26,7 @@ void pairRowByRow(ResultsTable &t, const QList<QList<QByteArray>> &lines)
     for (int i = 0; i < m; ++i) {
         ++r;
         if (QByteArray::fromStdString(std::string(t.cell(6, r))).trimmed().isEmpty()) {
-            t.deleteTableRow(r);
+            t.DeleteTableRow(r);
             --r;
         }
     }
@@ -50,8 +50,8 @@ void compareTables(const ResultsTable &a, const ResultsTable &b)
     for (int r = 0; r < stored; ++r)
         for (int c = 0; c < ResultsTable::ColCount; ++c) {
             QCOMPARE(QByteArray::fromStdString(std::string(a.cell(c, r))), QByteArray::fromStdString(std::string(b.cell(c, r))));
-            QCOMPARE(a.fontCell(c, r).own, b.fontCell(c, r).own);
-            QCOMPARE(a.fontCell(c, r).color, b.fontCell(c, r).color);
+            QCOMPARE(a.FontCell(c, r).own, b.FontCell(c, r).own);
+            QCOMPARE(a.FontCell(c, r).color, b.FontCell(c, r).color);
         }
 }
 

@@ -318,7 +318,7 @@ private Q_SLOTS:
         QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
         const ResultsTable &t = m_form->table();
         QCOMPARE(rows(t, 9, 14), (Rows{{"-0.01000", "0.00000", "0.00000", "OK", "OK", "OK"}}));
-        QCOMPARE(t.fontCell(ResultsTable::ColSitX, 1).color, 0xFF008000u);
+        QCOMPARE(t.FontCell(ResultsTable::ColSitX, 1).color, 0xFF008000u);
     }
 
     // A survey read against the fresh table pairs nothing, keeps one empty

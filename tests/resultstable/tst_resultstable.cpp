@@ -81,12 +81,12 @@ private Q_SLOTS:
     {
         ResultsTable t;
         fill(t, {QStringLiteral("P9"), QStringLiteral("p1"), QStringLiteral("P10"), QString()});
-        t.sortRowsByColumn(0);
+        t.SortRowsByColumn(0);
         QCOMPARE(names(t), (QStringList{QString(), "P10", "P9", "p1"}));
         // Whole rows moved: texts and their own fonts.
         for (int r = 1; r < t.rowCount(); ++r) {
             const bool ok = t.cellText(12, r) == QLatin1String("OK");
-            QCOMPARE(t.fontCell(12, r).color, ok ? kGreen : kRed);
+            QCOMPARE(t.FontCell(12, r).color, ok ? kGreen : kRed);
         }
         QCOMPARE(t.cellText(1, 2), QStringLiteral("x2")); // P10 came with its X
     }
@@ -96,7 +96,7 @@ private Q_SLOTS:
         // Code page 1252 order: 'Z' (5A) < 'a' (61) < 'É' (C9) < 'é' (E9).
         ResultsTable t;
         fill(t, {QStringLiteral("é"), QStringLiteral("a"), QStringLiteral("É"), QStringLiteral("Z")});
-        t.sortRowsByColumn(0);
+        t.SortRowsByColumn(0);
         QCOMPARE(names(t), (QStringList{"Z", "a", "É", "é"}));
     }
 
@@ -106,14 +106,14 @@ private Q_SLOTS:
         fill(t, {QStringLiteral("A"), QStringLiteral("B")});
         t.setCellText(5, 1, QStringLiteral("1"));
         t.setCellText(5, 7, QStringLiteral("hidden"));
-        t.clearCellsFrom(5, 1);
+        t.ClearCellsFrom(5, 1);
         QCOMPARE(t.rowCount(), 3);
         QCOMPARE(names(t), (QStringList{"A", "B"}));
         QCOMPARE(t.cellText(1, 1), QStringLiteral("x0"));
         QVERIFY(t.cell(5, 1).empty());
         QVERIFY(t.cell(12, 1).empty());
         QVERIFY(t.cell(5, 7).empty());
-        QVERIFY(t.fontCell(12, 1).own); // own fonts stay
+        QVERIFY(t.FontCell(12, 1).own); // own fonts stay
         QCOMPARE(t.cellText(0, 0), QString()); // header row untouched: never written here
     }
 
@@ -122,7 +122,7 @@ private Q_SLOTS:
         ResultsTable t;
         t.setCellText(0, 0, QStringLiteral("Ponto"));
         fill(t, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")});
-        t.clearCellsFrom(0, 1);
+        t.ClearCellsFrom(0, 1);
         QCOMPARE(t.rowCount(), 4);
         for (int r = 1; r < 6; ++r)
             QVERIFY(t.cell(0, r).empty());
@@ -147,7 +147,7 @@ private Q_SLOTS:
         for (int i = 0; i < rows; ++i)
             n << QStringLiteral("P%1").arg(i);
         fill(t, n);
-        QVERIFY(!t.deleteTableRow(index));
+        QVERIFY(!t.DeleteTableRow(index));
         QCOMPARE(names(t), n);
     }
 
@@ -156,13 +156,13 @@ private Q_SLOTS:
         ResultsTable t;
         fill(t, {"A", "B", "C", "D"});
         t.setCurrentRow(4);
-        QVERIFY(t.deleteTableRow(2));
+        QVERIFY(t.DeleteTableRow(2));
         QCOMPARE(names(t), (QStringList{"A", "C", "D"}));
         QCOMPARE(t.currentRow(), 3); // still on D
-        QCOMPARE(t.fontCell(12, 2).color, kGreen); // C was row index 2: green
-        QCOMPARE(t.fontCell(12, 3).color, kRed);
+        QCOMPARE(t.FontCell(12, 2).color, kGreen); // C was row index 2: green
+        QCOMPARE(t.FontCell(12, 3).color, kRed);
         QVERIFY(t.cell(0, 4).empty()); // the freed place has no text
-        QVERIFY(!t.fontCell(12, 4).own);
+        QVERIFY(!t.FontCell(12, 4).own);
     }
 
     void compactKeepsOrder()
@@ -172,7 +172,7 @@ private Q_SLOTS:
         std::vector<bool> keep{false, false, true, false, true, false};
         QCOMPARE(t.compactRows(keep), 3);
         QCOMPARE(names(t), (QStringList{"B", "D"}));
-        QCOMPARE(t.fontCell(12, 2).color, kRed);
+        QCOMPARE(t.FontCell(12, 2).color, kRed);
     }
 };
 

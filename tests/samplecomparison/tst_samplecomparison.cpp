@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(got.at(3).dx, QStringLiteral("0.03100"));
         QCOMPARE(got.at(3).sx, QStringLiteral("REPROVADO"));
         QCOMPARE(got.at(3).sy, QStringLiteral("OK"));
-        QCOMPARE(form.table().fontCell(12, 4).color, 0xFFFF0000u);
+        QCOMPARE(form.table().FontCell(12, 4).color, 0xFFFF0000u);
         // P05 sank 27 mm.
         QCOMPARE(got.at(4).dz, QStringLiteral("-0.02700"));
         QCOMPARE(got.at(4).sz, QStringLiteral("REPROVADO"));

@@ -48,7 +48,7 @@ private Q_SLOTS:
                 if (rng.bounded(20) != 0)
                     break;
                 const int col = 2 + int(rng.bounded(ResultsTable::ColCount - 2));
-                t.clearCellsFrom(col, 1);
+                t.ClearCellsFrom(col, 1);
                 for (auto &[r, cells] : model)
                     if (r >= 1)
                         for (int c = col; c < ResultsTable::ColCount; ++c)
