@@ -55,9 +55,9 @@ Tvissec::Tvissec(const ResultsTable &table, QWidget *parent)
     connect(m_ui->bxy, &QToolButton::clicked, this, reportingClick);
     connect(m_ui->bxyz, &QToolButton::clicked, this, reportingClick);
     connect(m_ui->se1, &SpinEdit::changed, this, &Tvissec::se1Change);
-    connect(m_ui->Button1, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button1Click(); }); });
-    connect(m_ui->Button2, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button2Click(); }); });
-    connect(m_ui->Button3, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button3Click(); }); });
+    errorreport::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &Tvissec::Button1Click);
+    errorreport::connectHandler(m_ui->Button2, &QPushButton::clicked, this, &Tvissec::Button2Click);
+    errorreport::connectHandler(m_ui->Button3, &QPushButton::clicked, this, &Tvissec::Button3Click);
 
     // The scale comes first in the tab order, so it has the focus when the
     // window opens.
@@ -108,7 +108,7 @@ void Tvissec::DrawChart()
 
 Tvissec::DrawInputs Tvissec::drawInputs() const
 {
-    return {m_ui->se1->value(), xyDown(), xyzDown(), m_ui->Image->size(), m_table.revision()};
+    return {verticalScale(), xyDown(), xyzDown(), imageSize(), m_table.revision()};
 }
 
 void Tvissec::FormShow() { DrawChart(); }

@@ -55,7 +55,7 @@ TForm4::TForm4(QWidget *parent, const QString &programFile)
 
     m_ui->Image1->setPixmap(transparentLogo());
     m_ui->LMDSimpleLabel2->installEventFilter(this);
-    connect(m_ui->Button1, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button1Click(); }); });
+    errorreport::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 
     m_translator = new Translator(this, Dictionary::instance(), {QStringLiteral("Hint"), QStringLiteral("Caption")});
 }

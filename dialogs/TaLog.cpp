@@ -34,7 +34,7 @@ TaLog::TaLog(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TaLog
     m_ui->WPRichText1->setPageFormat(12240, 15840, 1440, 1440);
     m_ui->WPRichText1->setReadOnly(false);
 
-    connect(m_ui->Button1, &QPushButton::clicked, this, [this] { errorreport::guarded([this] { Button1Click(); }); });
+    errorreport::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &TaLog::Button1Click);
     aLog = this;
 }
 
