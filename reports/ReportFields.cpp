@@ -11,35 +11,23 @@
 namespace {
 
 // The character at 1-based position pos, counted in characters rather than
-// UTF-16 units; 0 when the name is shorter.
-char32_t characterAt(const QString &name, int pos)
+// UTF-16 units (a surrogate pair is one character); 0 when the name is
+// shorter. Only the characters up to pos are looked at.
+char32_t charAt(const QString &name, int pos)
 {
-    int k = 0;
-    for (char32_t c : QStringView(name).toUcs4()) {
-        if (++k == pos)
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.at(i).unicode();
+        if (name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        }
+        if (--pos == 0)
             return c;
     }
     return 0;
 }
 
 bool isAxisLetter(char32_t c) { return c == U'X' || c == U'Y' || c == U'Z'; }
-
-// Every field name is plain BMP text, so a name holding surrogates needs the
-// slow count and every other one can be indexed directly.
-bool hasSurrogates(const QString &name)
-{
-    for (QChar c : name)
-        if (c.isSurrogate())
-            return true;
-    return false;
-}
-
-char32_t charAt(const QString &name, int pos)
-{
-    if (!hasSurrogates(name))
-        return pos <= name.size() ? name.at(pos - 1).unicode() : 0;
-    return characterAt(name, pos);
-}
 
 QHash<QString, int> indexOf(const QStringList &names, int count)
 {

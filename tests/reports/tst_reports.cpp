@@ -287,6 +287,9 @@ private Q_SLOTS:
         QVERIFY(ReportFields::isHeaderNumber(QStringLiteral("$Tolerância X")));
         QVERIFY(!ReportFields::isHeaderNumber(QStringLiteral("$Tolerânci X"))); // X is the 13th byte
         QVERIFY(ReportFields::isDetailNumber(QStringLiteral("$ÃX")));
+        // A character outside the basic plane (two UTF-16 units) counts once too.
+        QVERIFY(ReportFields::isDetailNumber(QString::fromUtf8("$\U0001D400X")));
+        QVERIFY(!ReportFields::isDetailNumber(QString::fromUtf8("$\U0001D400aX")));
     }
 
     void recordNReadsRowNPlusOne()
