@@ -41,6 +41,11 @@ void Translator::translate()
         return;
     const bool caption = m_properties.contains(QStringLiteral("Caption"));
     const bool hint = m_properties.contains(QStringLiteral("Hint"));
+    const bool cells = m_properties.contains(QStringLiteral("Cells"));
+    const bool simpleText = m_properties.contains(QStringLiteral("SimpleText"));
+    const bool filter = m_properties.contains(QStringLiteral("Filter"));
+    const bool title = m_properties.contains(QStringLiteral("Title"));
+    const bool items = m_properties.contains(QStringLiteral("items"));
     QList<QObject *> objects{m_window.data()};
     objects += m_window->findChildren<QObject *>();
     for (QObject *o : objects) {
@@ -68,7 +73,7 @@ void Translator::translate()
             if (auto *a = qobject_cast<QAction *>(o); a && !a->toolTip().isEmpty() && a->toolTip() != a->text())
                 a->setToolTip(tr1(a, "Hint", a->toolTip()));
         }
-        if (m_properties.contains(QStringLiteral("Cells"))) {
+        if (cells) {
             if (auto *grid = qobject_cast<StringAlignGrid *>(o)) {
                 ResultsTable &t = grid->table();
                 for (int c = 0; c < ResultsTable::ColCount; ++c) {
@@ -77,17 +82,17 @@ void Translator::translate()
                 }
             }
         }
-        if (m_properties.contains(QStringLiteral("SimpleText"))) {
+        if (simpleText) {
             if (auto *sb = qobject_cast<QStatusBar *>(o); sb && !sb->currentMessage().isEmpty())
                 sb->showMessage(tr1(sb, "SimpleText", sb->currentMessage()));
         }
         if (auto *fd = qobject_cast<FileDialogSpec *>(o)) {
-            if (m_properties.contains(QStringLiteral("Filter")))
+            if (filter)
                 fd->setFilter(tr1(fd, "Filter", fd->filter()));
-            if (m_properties.contains(QStringLiteral("Title")) && !fd->title().isEmpty())
+            if (title && !fd->title().isEmpty())
                 fd->setTitle(tr1(fd, "Title", fd->title()));
         }
-        if (m_properties.contains(QStringLiteral("items"))) {
+        if (items) {
             if (auto *cb = qobject_cast<QComboBox *>(o)) {
                 for (int i = 0; i < cb->count(); ++i) {
                     const QByteArray key = "items" + QByteArray::number(i);
