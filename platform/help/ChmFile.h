@@ -25,6 +25,9 @@ public:
     QString path() const { return m_path; }
 
     bool contains(const QString &objectPath) const;
+    // Whether the page of a topic ("/x.htm#part": its part before '#') is in
+    // the file.
+    bool containsTopic(const QString &topic) const { return contains(topic.section(QLatin1Char('#'), 0, 0)); }
     // The object's bytes; nothing when the file holds no such object.
     std::optional<QByteArray> read(const QString &objectPath) const;
 

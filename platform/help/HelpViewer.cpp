@@ -88,14 +88,14 @@ QWidget *HelpViewer::htmlHelp(QWidget *caller, const QString &fileName, unsigned
         return nullptr;
     }
     const bool pageRequested = command == HH_HELP_CONTEXT || command == HH_DISPLAY_TOPIC;
-    if (pageRequested && !file.contains(topic.section(QLatin1Char('#'), 0, 0)))
+    if (pageRequested && !file.containsTopic(topic))
         return nullptr;
 
     if (!window) {
         window = new HelpWindow(std::move(opened));
         m_windows.insert(key, window);
     }
-    if (!topic.isEmpty() && window->file().contains(topic.section(QLatin1Char('#'), 0, 0)))
+    if (!topic.isEmpty() && window->file().containsTopic(topic))
         window->showTopic(topic);
     if (command == HH_DISPLAY_INDEX)
         window->showIndexPane(textAt(data));

@@ -142,6 +142,6 @@ void HelpWindow::showContentsItem(QTreeWidgetItem *item)
 void HelpWindow::showSitemapTopic(const QString &topic)
 {
     // An entry naming a page the file lacks leaves the page shown as it is.
-    if (!topic.isEmpty() && m_file->contains(topic.section(QLatin1Char('#'), 0, 0)))
+    if (!topic.isEmpty() && m_file->containsTopic(topic))
         showTopic(topic);
 }
