@@ -11,20 +11,17 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
 const QString kDeformationExt = QStringLiteral("dff");
 
-// Removes the characters with a code below 33 at both ends.
-QString trimControls(const QString &s)
+// Whether s is more than blanks and control characters (codes below 33), so
+// that trimming would leave something.
+bool hasVisibleText(const QString &s)
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() < 33)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() < 33)
-        --e;
-    return s.mid(b, e - b);
+    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() >= 33; });
 }
 
 DeformationFileHeader fieldsOf(const TForm1 &w)
@@ -78,7 +75,7 @@ void TForm1::Abrir2Click()
     file.readPoints(m_table);
     file.close();
 
-    if (!trimControls(m_ui->Edit2->text()).isEmpty())
+    if (hasVisibleText(m_ui->Edit2->text()))
         m_ui->Button3->setEnabled(true);
     QString caption = TranslateText(QStringLiteral("Controle de Deformação Versão 1.0.0 - [%s]"));
     const qsizetype at = caption.indexOf(QStringLiteral("%s"));
