@@ -35,21 +35,24 @@ FontSpec font(const char *family, double points, bool bold = false)
     return f;
 }
 
+// The last number given to an element of each kind, across all bands.
+struct ElementNumbers
+{
+    int labels = 0, dataTexts = 0, lines = 0, shapes = 0, variables = 0;
+};
+
 // Adds elements to a band under names numbered per kind, as the designer
 // names them.
 class BandWriter
 {
 public:
-    BandWriter(Band &band, int &labels, int &dataTexts, int &lines, int &shapes, int &variables)
-        : m_band(band), m_labels(labels), m_dataTexts(dataTexts), m_lines(lines), m_shapes(shapes), m_variables(variables)
-    {
-    }
+    BandWriter(Band &band, ElementNumbers &numbers) : m_band(band), m_numbers(numbers) {}
 
     LabelElement &label(const QString &text, const QRectF &rect, const FontSpec &f, const QColor &color = Black,
                         TextAlignment align = TextAlignment::Left)
     {
         auto e = std::make_unique<LabelElement>();
-        e->setName(QStringLiteral("ppLabel%1").arg(++m_labels));
+        e->setName(QStringLiteral("ppLabel%1").arg(++m_numbers.labels));
         e->setText(text);
         styleText(*e, rect, f, color, align);
         return add(std::move(e));
@@ -62,7 +65,7 @@ public:
                               const QString &name = QString())
     {
         auto e = std::make_unique<DataTextElement>();
-        e->setName(name.isEmpty() ? QStringLiteral("ppDBText%1").arg(++m_dataTexts) : name);
+        e->setName(name.isEmpty() ? QStringLiteral("ppDBText%1").arg(++m_numbers.dataTexts) : name);
         e->setPipelineName(pipeline);
         e->setFieldName(field);
         styleText(*e, rect, f, color, align);
@@ -73,7 +76,7 @@ public:
                                     TextAlignment align = TextAlignment::Left)
     {
         auto e = std::make_unique<SystemVariableElement>();
-        e->setName(QStringLiteral("ppSystemVariable%1").arg(++m_variables));
+        e->setName(QStringLiteral("ppSystemVariable%1").arg(++m_numbers.variables));
         e->setVariable(v);
         styleText(*e, rect, f, Black, align);
         return add(std::move(e));
@@ -82,7 +85,7 @@ public:
     LineElement &line(const QLineF &lineMm, LineStyle style = LineStyle::Single, double weightPt = 0.75)
     {
         auto e = std::make_unique<LineElement>();
-        e->setName(QStringLiteral("ppLine%1").arg(++m_lines));
+        e->setName(QStringLiteral("ppLine%1").arg(++m_numbers.lines));
         e->setLineMm(lineMm);
         e->setStyle(style);
         e->setWeightPt(weightPt);
@@ -98,7 +101,7 @@ public:
     ShapeElement &box(const QRectF &rect, bool filled = false)
     {
         auto e = std::make_unique<ShapeElement>();
-        e->setName(QStringLiteral("ppShape%1").arg(++m_shapes));
+        e->setName(QStringLiteral("ppShape%1").arg(++m_numbers.shapes));
         e->setRectMm(rect);
         e->setPenWeightPt(0.75);
         e->setTransparent(!filled);
@@ -118,7 +121,7 @@ private:
     template<class T> T &add(std::unique_ptr<T> e) { return static_cast<T &>(*m_band.insertElement(std::move(e))); }
 
     Band &m_band;
-    int &m_labels, &m_dataTexts, &m_lines, &m_shapes, &m_variables;
+    ElementNumbers &m_numbers;
 };
 
 struct Column
@@ -186,14 +189,14 @@ ReportTemplate SpreadsheetLayout::build()
     page.documentName = QStringLiteral("Relatório de Nivelamento");
     page.twoPass = true;
 
-    int labels = 0, dataTexts = 0, lines = 0, shapes = 0, variables = 0;
+    ElementNumbers numbers;
     const FontSpec arial8 = font("Arial", 8), arial9 = font("Arial", 9), arial10 = font("Arial", 10);
     const FontSpec narrow8 = font("Arial Narrow", 8);
 
     // Header: company, date, time and page; title; project; files and
     // tolerances; the two heading rows of the table.
     Band &header = tpl.addBand(BandKind::Header, HeaderHeightMm);
-    BandWriter h(header, labels, dataTexts, lines, shapes, variables);
+    BandWriter h(header, numbers);
     h.doubleRule(0.8);
     h.dataText(Cabecalho, QStringLiteral("$Empresa"), QRectF(12.7, 2.2, 125, 4.2), arial10);
     h.label(QStringLiteral("Data:"), QRectF(152, 2.2, 10, 4.2), arial10);
@@ -262,7 +265,7 @@ ReportTemplate SpreadsheetLayout::build()
     // neighbouring rows share one rule.
     Band &detail = tpl.addBand(BandKind::Detail, DetailHeightMm);
     detail.setPipelineName(Detalhes);
-    BandWriter d(detail, labels, dataTexts, lines, shapes, variables);
+    BandWriter d(detail, numbers);
     const double rowBox = 4.498;
     d.box(QRectF(left(0), 0, right(15) - left(0), rowBox), true);
     for (int b = 1; b < 16; ++b)
@@ -277,11 +280,11 @@ ReportTemplate SpreadsheetLayout::build()
         e.setDisplayFormat(col.displayFormat);
         e.setBlankWhenZero(col.blankWhenZero);
     }
-    dataTexts = qMax(dataTexts, 26); // numbers after the status texts' own
+    numbers.dataTexts = qMax(numbers.dataTexts, 26); // numbers after the status texts' own
 
     // Footer: company and the system's name between two double rules.
     Band &footer = tpl.addBand(BandKind::Footer, FooterHeightMm);
-    BandWriter f(footer, labels, dataTexts, lines, shapes, variables);
+    BandWriter f(footer, numbers);
     f.doubleRule(0.265);
     f.dataText(Cabecalho, QStringLiteral("$Empresa"), QRectF(12.7, 1.75, 150, 4.2), arial10);
     f.label(QStringLiteral("SISTEMA TARVELO"), QRectF(173.58, 1.75, 100, 4.2), arial10, Black, TextAlignment::Right);
