@@ -317,18 +317,6 @@ void appendText15(std::string &out, const Decimal &leading, char separator)
     appendFraction(out, digits, -r.exponent, separator);
 }
 
-inline bool isTrimmed(unsigned char c) { return c <= 32; }
-
-std::string_view trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && isTrimmed(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && isTrimmed(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
 // Characters, not bytes: a UTF-8 continuation byte starts no character.
 size_t characterCount(std::string_view s)
 {
@@ -394,7 +382,7 @@ void finishField(std::string &work, int width, int fill, int decimals)
     }
     if (work.size() > w)
         work.resize(prefixBytes(work, w));
-    if (decimals == 4 && !isPlainNumber(trim(work)))
+    if (decimals == 4 && !isPlainNumber(rtl::trim(work)))
         work.assign(8, '*');
 }
 
@@ -410,7 +398,7 @@ bool separatorReadsBack(char sep)
 std::string FormatField(std::string_view text, int width, int fill, int decimals)
 {
     decimals = std::max(decimals, 0);
-    const std::string_view trimmed = trim(text);
+    const std::string_view trimmed = rtl::trim(text);
     std::string work;
     if (trimmed.empty() || trimmed.front() == '*') {
         work.assign(size_t(std::max(width, 0)), decimals != 0 ? '*' : ' ');
