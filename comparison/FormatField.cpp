@@ -209,14 +209,20 @@ void appendDigits(std::string &out, std::uint64_t v)
     } while (v != 0);
 }
 
-// First digit, the separator and the further digits when there are any, "E",
-// "-" before a negative exponent and its digits, at least minExponentDigits.
-void appendScientific(std::string &out, Decimal d, char separator, int minExponentDigits)
+// The same value with no zero at the end of its coefficient (not zero).
+void dropTrailingZeros(Decimal &d)
 {
     while (d.coefficient % 10 == 0) {
         d.coefficient /= 10;
         ++d.exponent;
     }
+}
+
+// First digit, the separator and the further digits when there are any, "E",
+// "-" before a negative exponent and its digits, at least minExponentDigits.
+void appendScientific(std::string &out, Decimal d, char separator, int minExponentDigits)
+{
+    dropTrailingZeros(d);
     const int nd = digitCount(d.coefficient);
     const int exp10 = d.exponent + nd - 1;
     if (d.negative)
@@ -295,10 +301,7 @@ void appendText15(std::string &out, const Decimal &leading, char separator)
         out.push_back('0');
         return;
     }
-    while (r.coefficient % 10 == 0) {
-        r.coefficient /= 10;
-        ++r.exponent;
-    }
+    dropTrailingZeros(r);
     const int nd = digitCount(r.coefficient);
     const int firstPlace = r.exponent + nd - 1;
     if (firstPlace < -4 || firstPlace >= kPrecision) {
