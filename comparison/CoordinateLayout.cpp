@@ -1,14 +1,18 @@
 #include "comparison/CoordinateLayout.h"
 
-CoordinateLayout CoordinateLayout::reference(int filterIndex)
+namespace {
+
+CoordinateLayout::Kind kindOf(int filterIndex)
 {
-    return CoordinateLayout(filterIndex == Traverse ? Traverse : filterIndex == Radiation ? Radiation : Coordinates, false);
+    using L = CoordinateLayout;
+    return filterIndex == L::Traverse ? L::Traverse : filterIndex == L::Radiation ? L::Radiation : L::Coordinates;
 }
 
-CoordinateLayout CoordinateLayout::survey(int filterIndex)
-{
-    return CoordinateLayout(filterIndex == Traverse ? Traverse : filterIndex == Radiation ? Radiation : Coordinates, true);
-}
+} // namespace
+
+CoordinateLayout CoordinateLayout::reference(int filterIndex) { return CoordinateLayout(kindOf(filterIndex), false); }
+
+CoordinateLayout CoordinateLayout::survey(int filterIndex) { return CoordinateLayout(kindOf(filterIndex), true); }
 
 CoordinateLayout::CoordinateLayout(Kind kind, bool survey) : m_kind(kind)
 {

@@ -1,6 +1,7 @@
 #include "comparison/CoordinateReader.h"
 
 #include "comparison/ResultsTable.h"
+#include "platform/Conversions.h"
 #include "platform/Cp1252.h"
 
 #include <QFileInfo>
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr std::string_view kMarker = "$Tipo";
-
-inline bool isTrimmed(char c) { return static_cast<unsigned char>(c) < 33; }
 
 } // namespace
 
@@ -41,13 +40,7 @@ std::string_view CoordinateReader::field(Field f) const
     const size_t first = size_t(s.first - 1);
     if (first >= m_line.size())
         return {};
-    std::string_view v = std::string_view(m_line).substr(first, size_t(s.length));
-    size_t b = 0, e = v.size();
-    while (b < e && isTrimmed(v[b]))
-        ++b;
-    while (e > b && isTrimmed(v[e - 1]))
-        --e;
-    return v.substr(b, e - b);
+    return rtl::trim(std::string_view(m_line).substr(first, size_t(s.length)));
 }
 
 void CoordinateReader::appendFieldUtf8(Field f, std::string &out) const { cp1252::appendUtf8(out, field(f)); }

@@ -3,6 +3,7 @@
 #include "comparison/DeformationFileWriter.h"
 #include "comparison/Grading.h"
 #include "comparison/ResultsTable.h"
+#include "platform/Conversions.h"
 #include "platform/Cp1252.h"
 
 #include <QFileInfo>
@@ -16,17 +17,6 @@ namespace {
 
 // A file guessing more rows than this grows the table as it goes.
 constexpr qint64 kMaxReservedRows = 8'000'000;
-
-// Removes the characters with a code below 33 (blanks and controls) at both ends.
-std::string_view trimControls(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) < 33)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) < 33)
-        --e;
-    return s.substr(b, e - b);
-}
 
 } // namespace
 
@@ -53,7 +43,7 @@ void DeformationFileReader::readPoints(ResultsTable &table)
     std::array<std::string_view, ResultsTable::ColCount> views;
     while (!m_file.eof()) {
         m_file.readRawLine(line);
-        if (trimControls(line).empty())
+        if (rtl::trim(line).empty())
             continue;
         const int r = table.rowCount() - 1;
         const std::string_view bytes(line);
@@ -61,7 +51,7 @@ void DeformationFileReader::readPoints(ResultsTable &table)
         for (int c = 0; c < ResultsTable::ColCount; ++c) {
             const size_t from = size_t(c) * width;
             if (from < bytes.size())
-                cp1252::appendUtf8(cells, trimControls(bytes.substr(from, width)));
+                cp1252::appendUtf8(cells, rtl::trim(bytes.substr(from, width)));
             at[size_t(c) + 1] = cells.size();
         }
         for (size_t c = 0; c < views.size(); ++c)

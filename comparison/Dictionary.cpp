@@ -70,10 +70,8 @@ void Dictionary::setLanguage(int language)
         throw ERangeError(QStringLiteral("Language index %1 is out of range").arg(language));
     if (language == m_language)
         return;
-    const bool localeDiffers = kLocaleSeparator[language] != kLocaleSeparator[m_language] || language != m_language;
     m_language = language;
-    if (localeDiffers)
-        writeLocale();
+    writeLocale();
     Q_EMIT languageChanged(language);
 }
 

@@ -209,14 +209,20 @@ void appendDigits(std::string &out, std::uint64_t v)
     } while (v != 0);
 }
 
-// First digit, the separator and the further digits when there are any, "E",
-// "-" before a negative exponent and its digits, at least minExponentDigits.
-void appendScientific(std::string &out, Decimal d, char separator, int minExponentDigits)
+// The same value with no zero at the end of its coefficient (not zero).
+void dropTrailingZeros(Decimal &d)
 {
     while (d.coefficient % 10 == 0) {
         d.coefficient /= 10;
         ++d.exponent;
     }
+}
+
+// First digit, the separator and the further digits when there are any, "E",
+// "-" before a negative exponent and its digits, at least minExponentDigits.
+void appendScientific(std::string &out, Decimal d, char separator, int minExponentDigits)
+{
+    dropTrailingZeros(d);
     const int nd = digitCount(d.coefficient);
     const int exp10 = d.exponent + nd - 1;
     if (d.negative)
@@ -295,10 +301,7 @@ void appendText15(std::string &out, const Decimal &leading, char separator)
         out.push_back('0');
         return;
     }
-    while (r.coefficient % 10 == 0) {
-        r.coefficient /= 10;
-        ++r.exponent;
-    }
+    dropTrailingZeros(r);
     const int nd = digitCount(r.coefficient);
     const int firstPlace = r.exponent + nd - 1;
     if (firstPlace < -4 || firstPlace >= kPrecision) {
@@ -315,18 +318,6 @@ void appendText15(std::string &out, const Decimal &leading, char separator)
         return;
     }
     appendFraction(out, digits, -r.exponent, separator);
-}
-
-inline bool isTrimmed(unsigned char c) { return c <= 32; }
-
-std::string_view trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && isTrimmed(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && isTrimmed(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
 }
 
 // Characters, not bytes: a UTF-8 continuation byte starts no character.
@@ -394,7 +385,7 @@ void finishField(std::string &work, int width, int fill, int decimals)
     }
     if (work.size() > w)
         work.resize(prefixBytes(work, w));
-    if (decimals == 4 && !isPlainNumber(trim(work)))
+    if (decimals == 4 && !isPlainNumber(rtl::trim(work)))
         work.assign(8, '*');
 }
 
@@ -410,7 +401,7 @@ bool separatorReadsBack(char sep)
 std::string FormatField(std::string_view text, int width, int fill, int decimals)
 {
     decimals = std::max(decimals, 0);
-    const std::string_view trimmed = trim(text);
+    const std::string_view trimmed = rtl::trim(text);
     std::string work;
     if (trimmed.empty() || trimmed.front() == '*') {
         work.assign(size_t(std::max(width, 0)), decimals != 0 ? '*' : ' ');

@@ -2,7 +2,7 @@
 
 #include "comparison/CoordinateReader.h"
 #include "comparison/ResultsTable.h"
-#include "platform/Cp1252.h"
+#include "platform/Conversions.h"
 
 #include <algorithm>
 #include <bit>
@@ -36,14 +36,6 @@ std::uint32_t hashName(std::string_view s)
     if (i < s.size())
         h = mix(h ^ load(s.data() + i, s.size() - i) ^ 0xA5A5ull << 56);
     return std::uint32_t(mix(h));
-}
-
-bool blankAfterTrim(std::string_view s)
-{
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 33)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -178,7 +170,7 @@ int PointPairing::deleteRowsWithoutSurveyY(ResultsTable &table)
 {
     std::vector<bool> keep(size_t(table.rowCount()), false);
     for (int r = 1; r < table.rowCount(); ++r)
-        keep[size_t(r)] = !blankAfterTrim(table.cell(ResultsTable::ColY1, r));
+        keep[size_t(r)] = !rtl::trim(table.cell(ResultsTable::ColY1, r)).empty();
     return table.compactRows(keep);
 }
 

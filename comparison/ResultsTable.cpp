@@ -65,10 +65,15 @@ void ResultsTable::setRowCount(int rows)
     m_rowCount = rows;
     if (int(m_rows.size()) < rows)
         m_rows.resize(size_t(rows));
-    m_currentRow = std::clamp(m_currentRow, 1, rows - 1);
-    m_selTop = std::clamp(m_selTop, 1, rows - 1);
-    m_selBottom = std::clamp(m_selBottom, 1, rows - 1);
+    clampToDataRows();
     changed();
+}
+
+void ResultsTable::clampToDataRows()
+{
+    m_currentRow = std::clamp(m_currentRow, 1, m_rowCount - 1);
+    m_selTop = std::clamp(m_selTop, 1, m_rowCount - 1);
+    m_selBottom = std::clamp(m_selBottom, 1, m_rowCount - 1);
 }
 
 ResultsTable::Row &ResultsTable::rowAt(int row)
@@ -82,9 +87,7 @@ std::string_view ResultsTable::cell(int col, int row) const
 {
     if (col < 0 || col >= ColCount || row < 0 || row >= int(m_rows.size()))
         return {};
-    const Row &r = m_rows[size_t(row)];
-    const std::uint32_t begin = col == 0 ? 0 : r.end[size_t(col) - 1];
-    return std::string_view(r.text).substr(begin, r.end[size_t(col)] - begin);
+    return m_rows[size_t(row)].cell(col);
 }
 
 void ResultsTable::prefetchRow(int row) const
@@ -120,7 +123,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
         return;
     Row &r = rowAt(row);
     const size_t lastCol = size_t(firstCol) + utf8.size() - 1;
-    const size_t begin = firstCol == 0 ? 0 : r.end[size_t(firstCol) - 1];
+    const size_t begin = r.begin(firstCol);
     const size_t oldEnd = r.end[lastCol];
     size_t newLen = 0;
     for (std::string_view v : utf8)
@@ -227,7 +230,7 @@ void ResultsTable::ClearCellsFrom(int col, int row)
         Row &x = m_rows[r];
         if (col >= ColCount)
             break;
-        const std::uint32_t begin = col == 0 ? 0 : x.end[size_t(col) - 1];
+        const std::uint32_t begin = x.begin(col);
         x.text.resize(begin);
         for (int c = col; c < ColCount; ++c)
             x.end[size_t(c)] = begin;
@@ -281,9 +284,7 @@ int ResultsTable::compactRows(const std::vector<bool> &keepDataRow)
         m_rows[size_t(r)] = Row{};
     if (removed > 0) {
         m_rowCount = out;
-        m_currentRow = std::clamp(m_currentRow, 1, m_rowCount - 1);
-        m_selTop = std::clamp(m_selTop, 1, m_rowCount - 1);
-        m_selBottom = std::clamp(m_selBottom, 1, m_rowCount - 1);
+        clampToDataRows();
         changed();
     }
     return removed;
@@ -294,13 +295,7 @@ void ResultsTable::SortRowsByColumn(int col)
     if (col < 0 || col >= ColCount || m_rowCount <= 2)
         return;
     auto first = m_rows.begin() + 1, last = m_rows.begin() + m_rowCount;
-    std::stable_sort(first, last, [col](const Row &a, const Row &b) {
-        auto view = [col](const Row &r) {
-            const std::uint32_t begin = col == 0 ? 0 : r.end[size_t(col) - 1];
-            return std::string_view(r.text).substr(begin, r.end[size_t(col)] - begin);
-        };
-        return lessByCode(view(a), view(b));
-    });
+    std::stable_sort(first, last, [col](const Row &a, const Row &b) { return lessByCode(a.cell(col), b.cell(col)); });
     changed();
 }
 

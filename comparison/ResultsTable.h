@@ -100,10 +100,17 @@ private:
         std::array<std::uint32_t, ColCount> end{}; // end offset of each cell in text
         std::array<std::uint8_t, ColCount> font{}; // 0: none, else palette index + 1
         bool empty() const { return text.empty() && font == std::array<std::uint8_t, ColCount>{}; }
+        std::uint32_t begin(int col) const { return col == 0 ? 0 : end[size_t(col) - 1]; }
+        std::string_view cell(int col) const
+        {
+            return std::string_view(text).substr(begin(col), end[size_t(col)] - begin(col));
+        }
     };
 
     Row &rowAt(int row);
     std::uint8_t paletteIndex(quint32 color);
+    // Keeps the current row and the selection inside the data rows.
+    void clampToDataRows();
     void changed();
 
     std::vector<Row, tablememory::BlockAllocator<Row>> m_rows; // index = table row; row 0 the header

@@ -7,6 +7,18 @@
 // (long double, 64-bit mantissa on x86-64).
 namespace rtl {
 
+// text without the characters below 33 (blanks and controls) at both ends,
+// as the run time's Trim. Inline: readers call it on every field.
+inline std::string_view trim(std::string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) < 33)
+        --e;
+    return text.substr(b, e - b);
+}
+
 // The process-wide decimal separator used by every conversion and by fixed
 // formatting. The main window and the chart force it to '.'.
 char decimalSeparator();
