@@ -31,6 +31,11 @@ public:
     }
 
     Pipeline *pipeline(const QString &name) const { return m_pipelines.value(name); }
+    // A data element reads its own pipeline, or else its band's.
+    const Pipeline *sourceOf(const QString &ownPipeline, const Band &band) const
+    {
+        return pipeline(ownPipeline.isEmpty() ? band.pipelineName() : ownPipeline);
+    }
 
     void fillBand(const Band &band, double xMm, double yMm, int pageNumber, int pageCount, PreparedPage &page)
     {
@@ -81,7 +86,7 @@ private:
         }
         case ElementKind::DataText: {
             auto &e = static_cast<const DataTextElement &>(element);
-            const Pipeline *source = pipeline(e.pipelineName().isEmpty() ? band.pipelineName() : e.pipelineName());
+            const Pipeline *source = sourceOf(e.pipelineName(), band);
             // The value first, the font afterwards: a callback that recolours
             // this element colours this record alone.
             const QVariant value = source ? source->fieldValue(e.fieldName()) : QVariant();
@@ -145,7 +150,7 @@ private:
         }
         case ElementKind::Picture: {
             auto &e = static_cast<const PictureElement &>(element);
-            const Pipeline *source = pipeline(e.pipelineName().isEmpty() ? band.pipelineName() : e.pipelineName());
+            const Pipeline *source = sourceOf(e.pipelineName(), band);
             p.kind = PreparedPrimitive::Kind::Picture;
             p.picture = source ? source->fieldPicture(e.fieldName()) : QImage();
             p.keepAspectRatio = e.keepAspectRatio();
