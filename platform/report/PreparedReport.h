@@ -51,6 +51,12 @@ struct PreparedPrimitive
 
     // The element this came from, for outputs and tests that look one up.
     QString elementName;
+
+    // Takes the look of a text, line or shape element and its kind of
+    // drawing; places, texts and pictures are the caller's. A data text's
+    // look is taken after its value is asked for, since the value callback
+    // may recolour it.
+    void takeLookOf(const Element &element);
 };
 
 // The centre lines of a rule's strokes, width wide: one, or two for a double

@@ -6,7 +6,6 @@
 #include "platform/report/Pipeline.h"
 #include "platform/report/PictureElement.h"
 #include "platform/report/ReportTemplate.h"
-#include "platform/report/ShapeElement.h"
 #include "platform/report/SystemVariableElement.h"
 
 #include <QHash>
@@ -52,15 +51,6 @@ private:
         return **it;
     }
 
-    static void copyTextStyle(const TextElement &e, PreparedPrimitive &p)
-    {
-        p.font = e.font();
-        p.color = e.color();
-        p.alignment = e.alignment();
-        p.transparent = e.transparent();
-        p.fillColor = e.backgroundColor();
-    }
-
     static void addText(PreparedPrimitive &&p, PreparedPage &page)
     {
         // An empty transparent text draws nothing; leaving it out keeps big
@@ -80,7 +70,7 @@ private:
         case ElementKind::Label: {
             auto &e = static_cast<const LabelElement &>(element);
             p.text = e.text();
-            copyTextStyle(e, p);
+            p.takeLookOf(e);
             addText(std::move(p), page);
             break;
         }
@@ -99,7 +89,7 @@ private:
             } else if (value.isValid()) {
                 p.text = value.toString();
             }
-            copyTextStyle(e, p);
+            p.takeLookOf(e);
             addText(std::move(p), page);
             break;
         }
@@ -107,10 +97,10 @@ private:
             auto &e = static_cast<const SystemVariableElement &>(element);
             switch (e.variable()) {
             case SystemVariable::PrintDate:
-                p.text = m_printTime.date().toString(e.displayFormat().isEmpty() ? QStringLiteral("dd/MM/yyyy") : e.displayFormat());
+                p.text = m_printTime.date().toString(e.dateTimeFormat());
                 break;
             case SystemVariable::PrintTime:
-                p.text = m_printTime.time().toString(e.displayFormat().isEmpty() ? QStringLiteral("HH:mm:ss") : e.displayFormat());
+                p.text = m_printTime.time().toString(e.dateTimeFormat());
                 break;
             case SystemVariable::PageNumber:
                 p.text = QString::number(pageNumber);
@@ -119,32 +109,21 @@ private:
                 p.text = QString::number(pageCount);
                 break;
             case SystemVariable::PageSetDesc:
-                p.text = QString(e.wording())
-                             .replace(QLatin1String("%1"), QString::number(pageNumber))
-                             .replace(QLatin1String("%2"), QString::number(pageCount));
+                p.text = e.pageSetText(QString::number(pageNumber), QString::number(pageCount));
                 break;
             }
-            copyTextStyle(e, p);
+            p.takeLookOf(e);
             addText(std::move(p), page);
             break;
         }
         case ElementKind::Line: {
-            auto &e = static_cast<const LineElement &>(element);
-            p.kind = PreparedPrimitive::Kind::Line;
-            p.lineMm = e.lineMm().translated(origin);
-            p.lineStyle = e.style();
-            p.weightPt = e.weightPt();
-            p.color = e.color();
+            p.takeLookOf(element);
+            p.lineMm = static_cast<const LineElement &>(element).lineMm().translated(origin);
             page.primitives.push_back(std::move(p));
             break;
         }
         case ElementKind::Shape: {
-            auto &e = static_cast<const ShapeElement &>(element);
-            p.kind = PreparedPrimitive::Kind::Rectangle;
-            p.color = e.penColor();
-            p.weightPt = e.penWeightPt();
-            p.fillColor = e.fillColor();
-            p.transparent = e.transparent();
+            p.takeLookOf(element);
             page.primitives.push_back(std::move(p));
             break;
         }
