@@ -1,10 +1,9 @@
 #include "platform/report/HtmlExporter.h"
 
-#include "platform/Exceptions.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/report/WholeFile.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 
 namespace report {
 
@@ -65,17 +64,9 @@ void writeText(const PreparedPrimitive &p, QString &out)
 
 void writeShape(const PreparedPrimitive &p, QString &svg)
 {
-    const double w = p.weightPt * 25.4 / 72.0; // millimetres
+    const double w = p.weightMm();
     if (p.kind == PreparedPrimitive::Kind::Line) {
-        QLineF line = p.lineMm;
-        QPointF normal(0, 1);
-        if (line.length() > 0)
-            normal = line.normalVector().unitVector().p2() - line.p1();
-        if (normal.y() < 0 || (normal.y() == 0 && normal.x() < 0))
-            normal = -normal;
-        const int strokes = p.lineStyle == LineStyle::Double ? 2 : 1;
-        for (int i = 0; i < strokes; ++i) {
-            const QLineF l = line.translated(normal * (w / 2 + i * 2 * w));
+        for (const QLineF &l : ruleStrokes(p.lineMm, w, p.lineStyle)) {
             svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>\n")
                        .arg(num(l.x1()), num(l.y1()), num(l.x2()), num(l.y2()), cssColor(p.color), num(qMax(w, 0.05)));
         }
@@ -145,9 +136,7 @@ QByteArray HtmlExporter::toHtml(const PreparedReport &report)
 
 void HtmlExporter::write(const PreparedReport &report, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toHtml(report)) < 0 || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    WholeFile::save(fileName, toHtml(report));
 }
 
 } // namespace report

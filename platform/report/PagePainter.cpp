@@ -3,6 +3,7 @@
 #include "platform/report/PreparedReport.h"
 
 #include <QImage>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,9 +13,6 @@
 namespace report {
 
 namespace {
-
-constexpr double MmPerInch = 25.4;
-constexpr double PtPerInch = 72.0;
 
 struct Scale
 {
@@ -40,18 +38,8 @@ void drawLine(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
 {
     const double w = s.ptToDevice(p.weightPt);
     painter.setPen(pen(p.color, w));
-    QLineF line(s.point(p.lineMm.p1()), s.point(p.lineMm.p2()));
-    // The stroke lies below (or right of) the line's position, so a rule at a
-    // band's top edge stays inside the band.
-    QPointF normal(0, 1);
-    if (line.length() > 0)
-        normal = line.normalVector().unitVector().p2() - line.p1();
-    if (normal.y() < 0 || (normal.y() == 0 && normal.x() < 0))
-        normal = -normal;
-    const QPointF half = normal * (w / 2);
-    painter.drawLine(line.translated(half));
-    if (p.lineStyle == LineStyle::Double)
-        painter.drawLine(line.translated(half + normal * (2 * w)));
+    for (const QLineF &stroke : ruleStrokes(QLineF(s.point(p.lineMm.p1()), s.point(p.lineMm.p2())), w, p.lineStyle))
+        painter.drawLine(stroke);
 }
 
 void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
@@ -125,6 +113,15 @@ void PagePainter::paint(const PreparedPage &page, QPainter &painter)
         }
     }
     painter.restore();
+}
+
+void PagePainter::paintPages(const PreparedReport &report, QPainter &painter, QPagedPaintDevice &device)
+{
+    for (int i = 0; i < report.pageCount(); ++i) {
+        if (i > 0)
+            device.newPage();
+        paint(report.pages[size_t(i)], painter);
+    }
 }
 
 QImage PagePainter::render(const PreparedReport &report, int pageIndex, double dpi)

@@ -2,6 +2,7 @@
 
 class QPainter;
 class QImage;
+class QPagedPaintDevice;
 
 namespace report {
 
@@ -18,6 +19,9 @@ public:
     // their point sizes, which the device converts with the same DPI, so text
     // and rules scale together. The painter must not be scaled.
     static void paint(const PreparedPage &page, QPainter &painter);
+    // Every page of report, each on a new page of device, which painter is
+    // drawing on.
+    static void paintPages(const PreparedReport &report, QPainter &painter, QPagedPaintDevice &device);
 
     // The page as a picture at dpi dots per inch on white; a page that would
     // take more than MaxPixels is drawn at the whole dpi that keeps it within

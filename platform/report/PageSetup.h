@@ -7,6 +7,10 @@
 
 namespace report {
 
+// Places and sizes are millimetres; fonts and rule weights are points.
+inline constexpr double MmPerInch = 25.4;
+inline constexpr double PtPerInch = 72.0;
+
 // Paper, orientation and margins of a report.
 struct PageSetup
 {

@@ -19,11 +19,7 @@ void PdfExporter::write(const PreparedReport &report, const QString &fileName)
     QPainter painter;
     if (!painter.begin(&writer))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(fileName));
-    for (int i = 0; i < report.pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        PagePainter::paint(report.pages[size_t(i)], painter);
-    }
+    PagePainter::paintPages(report, painter, writer);
     if (!painter.end())
         throw EInOutError(QStringLiteral("Cannot write file \"%1\".").arg(fileName));
 }

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVarLengthArray>
 #include <vector>
 
 namespace report {
@@ -36,6 +37,7 @@ struct PreparedPrimitive
     // Line and Rectangle
     LineStyle lineStyle = LineStyle::Single;
     double weightPt = 0.0;
+    double weightMm() const { return weightPt * MmPerInch / PtPerInch; }
 
     // Picture
     QImage picture;
@@ -49,7 +51,31 @@ struct PreparedPrimitive
 
     // The element this came from, for outputs and tests that look one up.
     QString elementName;
+
+    // Takes the look of a text, line or shape element and its kind of
+    // drawing; places, texts and pictures are the caller's. A data text's
+    // look is taken after its value is asked for, since the value callback
+    // may recolour it.
+    void takeLookOf(const Element &element);
 };
+
+// The centre lines of a rule's strokes, width wide: one, or two for a double
+// rule, one width apart. The strokes lie below the line (or right of it when
+// upright), so a rule at a band's top edge stays inside the band. Every output
+// places strokes through this, so they agree.
+inline QVarLengthArray<QLineF, 2> ruleStrokes(const QLineF &line, double width, LineStyle style)
+{
+    QPointF normal(0, 1);
+    if (line.length() > 0)
+        normal = line.normalVector().unitVector().p2() - line.p1();
+    if (normal.y() < 0 || (normal.y() == 0 && normal.x() < 0))
+        normal = -normal;
+    QVarLengthArray<QLineF, 2> strokes;
+    const int count = style == LineStyle::Double ? 2 : 1;
+    for (int i = 0; i < count; ++i)
+        strokes.append(line.translated(normal * (width / 2 + i * 2 * width)));
+    return strokes;
+}
 
 // A laid-out page.
 struct PreparedPage

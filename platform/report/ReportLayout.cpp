@@ -6,7 +6,6 @@
 #include "platform/report/Pipeline.h"
 #include "platform/report/PictureElement.h"
 #include "platform/report/ReportTemplate.h"
-#include "platform/report/ShapeElement.h"
 #include "platform/report/SystemVariableElement.h"
 
 #include <QHash>
@@ -31,6 +30,11 @@ public:
     }
 
     Pipeline *pipeline(const QString &name) const { return m_pipelines.value(name); }
+    // A data element reads its own pipeline, or else its band's.
+    const Pipeline *sourceOf(const QString &ownPipeline, const Band &band) const
+    {
+        return pipeline(ownPipeline.isEmpty() ? band.pipelineName() : ownPipeline);
+    }
 
     void fillBand(const Band &band, double xMm, double yMm, int pageNumber, int pageCount, PreparedPage &page)
     {
@@ -45,15 +49,6 @@ private:
         if (it == m_formats.end())
             it = m_formats.emplace(pattern, std::make_shared<DisplayFormat>(pattern));
         return **it;
-    }
-
-    static void copyTextStyle(const TextElement &e, PreparedPrimitive &p)
-    {
-        p.font = e.font();
-        p.color = e.color();
-        p.alignment = e.alignment();
-        p.transparent = e.transparent();
-        p.fillColor = e.backgroundColor();
     }
 
     static void addText(PreparedPrimitive &&p, PreparedPage &page)
@@ -75,13 +70,13 @@ private:
         case ElementKind::Label: {
             auto &e = static_cast<const LabelElement &>(element);
             p.text = e.text();
-            copyTextStyle(e, p);
+            p.takeLookOf(e);
             addText(std::move(p), page);
             break;
         }
         case ElementKind::DataText: {
             auto &e = static_cast<const DataTextElement &>(element);
-            const Pipeline *source = pipeline(e.pipelineName().isEmpty() ? band.pipelineName() : e.pipelineName());
+            const Pipeline *source = sourceOf(e.pipelineName(), band);
             // The value first, the font afterwards: a callback that recolours
             // this element colours this record alone.
             const QVariant value = source ? source->fieldValue(e.fieldName()) : QVariant();
@@ -94,7 +89,7 @@ private:
             } else if (value.isValid()) {
                 p.text = value.toString();
             }
-            copyTextStyle(e, p);
+            p.takeLookOf(e);
             addText(std::move(p), page);
             break;
         }
@@ -102,10 +97,10 @@ private:
             auto &e = static_cast<const SystemVariableElement &>(element);
             switch (e.variable()) {
             case SystemVariable::PrintDate:
-                p.text = m_printTime.date().toString(e.displayFormat().isEmpty() ? QStringLiteral("dd/MM/yyyy") : e.displayFormat());
+                p.text = m_printTime.date().toString(e.dateTimeFormat());
                 break;
             case SystemVariable::PrintTime:
-                p.text = m_printTime.time().toString(e.displayFormat().isEmpty() ? QStringLiteral("HH:mm:ss") : e.displayFormat());
+                p.text = m_printTime.time().toString(e.dateTimeFormat());
                 break;
             case SystemVariable::PageNumber:
                 p.text = QString::number(pageNumber);
@@ -114,38 +109,27 @@ private:
                 p.text = QString::number(pageCount);
                 break;
             case SystemVariable::PageSetDesc:
-                p.text = QString(e.wording())
-                             .replace(QLatin1String("%1"), QString::number(pageNumber))
-                             .replace(QLatin1String("%2"), QString::number(pageCount));
+                p.text = e.pageSetText(QString::number(pageNumber), QString::number(pageCount));
                 break;
             }
-            copyTextStyle(e, p);
+            p.takeLookOf(e);
             addText(std::move(p), page);
             break;
         }
         case ElementKind::Line: {
-            auto &e = static_cast<const LineElement &>(element);
-            p.kind = PreparedPrimitive::Kind::Line;
-            p.lineMm = e.lineMm().translated(origin);
-            p.lineStyle = e.style();
-            p.weightPt = e.weightPt();
-            p.color = e.color();
+            p.takeLookOf(element);
+            p.lineMm = static_cast<const LineElement &>(element).lineMm().translated(origin);
             page.primitives.push_back(std::move(p));
             break;
         }
         case ElementKind::Shape: {
-            auto &e = static_cast<const ShapeElement &>(element);
-            p.kind = PreparedPrimitive::Kind::Rectangle;
-            p.color = e.penColor();
-            p.weightPt = e.penWeightPt();
-            p.fillColor = e.fillColor();
-            p.transparent = e.transparent();
+            p.takeLookOf(element);
             page.primitives.push_back(std::move(p));
             break;
         }
         case ElementKind::Picture: {
             auto &e = static_cast<const PictureElement &>(element);
-            const Pipeline *source = pipeline(e.pipelineName().isEmpty() ? band.pipelineName() : e.pipelineName());
+            const Pipeline *source = sourceOf(e.pipelineName(), band);
             p.kind = PreparedPrimitive::Kind::Picture;
             p.picture = source ? source->fieldPicture(e.fieldName()) : QImage();
             p.keepAspectRatio = e.keepAspectRatio();

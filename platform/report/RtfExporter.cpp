@@ -1,10 +1,9 @@
 #include "platform/report/RtfExporter.h"
 
-#include "platform/Exceptions.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/report/WholeFile.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 
@@ -14,7 +13,7 @@ namespace {
 
 int twips(double mm)
 {
-    return int(std::lround(mm * 1440.0 / 25.4));
+    return int(std::lround(mm * 1440.0 / MmPerInch));
 }
 
 QByteArray escaped(const QString &text)
@@ -109,15 +108,8 @@ void writeText(const PreparedPrimitive &p, Tables &tables, QByteArray &out)
 
 void writeLine(const PreparedPrimitive &p, QByteArray &out)
 {
-    const double w = p.weightPt * 25.4 / 72.0;
-    QPointF normal(0, 1);
-    if (p.lineMm.length() > 0)
-        normal = p.lineMm.normalVector().unitVector().p2() - p.lineMm.p1();
-    if (normal.y() < 0 || (normal.y() == 0 && normal.x() < 0))
-        normal = -normal;
-    const int strokes = p.lineStyle == LineStyle::Double ? 2 : 1;
-    for (int i = 0; i < strokes; ++i) {
-        const QLineF l = p.lineMm.translated(normal * (w / 2 + i * 2 * w));
+    const double w = p.weightMm();
+    for (const QLineF &l : ruleStrokes(p.lineMm, w, p.lineStyle)) {
         const QRectF box = QRectF(l.p1(), l.p2()).normalized();
         out += "{\\do\\dobxpage\\dobypage\\dpline\\dpptx" + QByteArray::number(twips(l.x1() - box.x())) + "\\dppty" +
                QByteArray::number(twips(l.y1() - box.y())) + "\\dpptx" + QByteArray::number(twips(l.x2() - box.x())) +
@@ -135,7 +127,7 @@ void writeRectangle(const PreparedPrimitive &p, QByteArray &out)
            QByteArray::number(twips(r.y())) + "\\dpxsize" + QByteArray::number(twips(r.width())) + "\\dpysize" +
            QByteArray::number(twips(r.height()));
     if (p.weightPt > 0)
-        out += "\\dplinew" + QByteArray::number(qMax(1, twips(p.weightPt * 25.4 / 72.0))) + drawingColor("dpline", p.color) +
+        out += "\\dplinew" + QByteArray::number(qMax(1, twips(p.weightMm()))) + drawingColor("dpline", p.color) +
                "\\dplinesolid";
     else
         out += "\\dplinehollow";
@@ -205,9 +197,7 @@ QByteArray RtfExporter::toRtf(const PreparedReport &report)
 
 void RtfExporter::write(const PreparedReport &report, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toRtf(report)) < 0 || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    WholeFile::save(fileName, toRtf(report));
 }
 
 } // namespace report

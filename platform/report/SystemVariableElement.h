@@ -31,6 +31,18 @@ public:
     // empty takes "dd/MM/yyyy" or "HH:mm:ss".
     const QString &displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    // The pattern PrintDate and PrintTime print with.
+    QString dateTimeFormat() const
+    {
+        if (!m_displayFormat.isEmpty())
+            return m_displayFormat;
+        return m_variable == SystemVariable::PrintTime ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd/MM/yyyy");
+    }
+    // The wording with the page number and count put in.
+    QString pageSetText(const QString &pageNumber, const QString &pageCount) const
+    {
+        return QString(m_wording).replace(QLatin1String("%1"), pageNumber).replace(QLatin1String("%2"), pageCount);
+    }
 
 private:
     SystemVariable m_variable = SystemVariable::PrintDate;

@@ -1,17 +1,16 @@
 #include "platform/report/TemplateWriter.h"
 
-#include "platform/Exceptions.h"
 #include "platform/report/DataTextElement.h"
 #include "platform/report/LabelElement.h"
 #include "platform/report/PictureElement.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/ShapeElement.h"
 #include "platform/report/TemplateFormat.h"
+#include "platform/report/WholeFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace report {
 
@@ -143,9 +142,7 @@ QByteArray TemplateWriter::toJson(const ReportTemplate &tpl)
 
 void TemplateWriter::writeFile(const ReportTemplate &tpl, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toJson(tpl)) < 0 || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    WholeFile::save(path, toJson(tpl));
 }
 
 } // namespace report

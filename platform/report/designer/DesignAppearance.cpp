@@ -9,19 +9,6 @@
 
 namespace report {
 
-namespace {
-
-void copyTextStyle(const TextElement &e, PreparedPrimitive &p)
-{
-    p.font = e.font();
-    p.color = e.color();
-    p.alignment = e.alignment();
-    p.transparent = e.transparent();
-    p.fillColor = e.backgroundColor();
-}
-
-} // namespace
-
 QString DesignAppearance::placeholderText(const Element &element)
 {
     switch (element.kind()) {
@@ -39,15 +26,14 @@ QString DesignAppearance::placeholderText(const Element &element)
         const auto &e = static_cast<const SystemVariableElement &>(element);
         switch (e.variable()) {
         case SystemVariable::PrintDate:
-            return e.displayFormat().isEmpty() ? QStringLiteral("dd/MM/yyyy") : e.displayFormat();
         case SystemVariable::PrintTime:
-            return e.displayFormat().isEmpty() ? QStringLiteral("HH:mm:ss") : e.displayFormat();
+            return e.dateTimeFormat();
         case SystemVariable::PageNumber:
             return QStringLiteral("N");
         case SystemVariable::PageCount:
             return QStringLiteral("M");
         case SystemVariable::PageSetDesc:
-            return QString(e.wording()).replace(QLatin1String("%1"), QLatin1String("N")).replace(QLatin1String("%2"), QLatin1String("M"));
+            return e.pageSetText(QStringLiteral("N"), QStringLiteral("M"));
         }
         break;
     }
@@ -82,26 +68,15 @@ PreparedPage DesignAppearance::primitives(const Element &element)
     case ElementKind::DataText:
     case ElementKind::SystemVariable:
         p.text = placeholderText(element);
-        copyTextStyle(static_cast<const TextElement &>(element), p);
+        p.takeLookOf(element);
         break;
-    case ElementKind::Line: {
-        const auto &e = static_cast<const LineElement &>(element);
-        p.kind = PreparedPrimitive::Kind::Line;
-        p.lineMm = e.lineMm().translated(-box.topLeft());
-        p.lineStyle = e.style();
-        p.weightPt = e.weightPt();
-        p.color = e.color();
+    case ElementKind::Line:
+        p.takeLookOf(element);
+        p.lineMm = static_cast<const LineElement &>(element).lineMm().translated(-box.topLeft());
         break;
-    }
-    case ElementKind::Shape: {
-        const auto &e = static_cast<const ShapeElement &>(element);
-        p.kind = PreparedPrimitive::Kind::Rectangle;
-        p.color = e.penColor();
-        p.weightPt = e.penWeightPt();
-        p.fillColor = e.fillColor();
-        p.transparent = e.transparent();
+    case ElementKind::Shape:
+        p.takeLookOf(element);
         break;
-    }
     case ElementKind::Picture: {
         PreparedPrimitive fill = p;
         fill.kind = PreparedPrimitive::Kind::Rectangle;

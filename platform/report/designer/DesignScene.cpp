@@ -208,28 +208,26 @@ QString DesignScene::addElement(ElementKind kind, BandKind band, QPointF topLeft
     return name;
 }
 
-void DesignScene::nudgeSelection(double dxMm, double dyMm)
+void DesignScene::editSelectedRects(const QString &text, const std::function<QRectF(const QRectF &)> &change)
 {
     const QStringList names = selectedNames();
     if (names.isEmpty())
         return;
-    m_document.edit(QStringLiteral("Mover"), [&](ReportTemplate &tpl) {
+    m_document.edit(text, [&](ReportTemplate &tpl) {
         for (const QString &name : names)
             if (Element *e = tpl.findElement(name))
-                TemplateEdits::setElementRect(tpl, name, e->rectMm().translated(dxMm, dyMm));
+                TemplateEdits::setElementRect(tpl, name, change(e->rectMm()));
     });
+}
+
+void DesignScene::nudgeSelection(double dxMm, double dyMm)
+{
+    editSelectedRects(QStringLiteral("Mover"), [&](const QRectF &r) { return r.translated(dxMm, dyMm); });
 }
 
 void DesignScene::resizeSelection(double dwMm, double dhMm)
 {
-    const QStringList names = selectedNames();
-    if (names.isEmpty())
-        return;
-    m_document.edit(QStringLiteral("Redimensionar"), [&](ReportTemplate &tpl) {
-        for (const QString &name : names)
-            if (Element *e = tpl.findElement(name))
-                TemplateEdits::setElementRect(tpl, name, e->rectMm().adjusted(0, 0, dwMm, dhMm));
-    });
+    editSelectedRects(QStringLiteral("Redimensionar"), [&](const QRectF &r) { return r.adjusted(0, 0, dwMm, dhMm); });
 }
 
 void DesignScene::commitResize(const QString &name, const QRectF &rectMm)

@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QLineF>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,9 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
+    // One undoable edit giving every selected element the box change makes
+    // of its own.
+    void editSelectedRects(const QString &text, const std::function<QRectF(const QRectF &)> &change);
     void commitMoves();
 
     DesignDocument &m_document;

@@ -1,5 +1,6 @@
 #include "platform/report/designer/DesignerView.h"
 
+#include "platform/report/PageSetup.h"
 #include "platform/report/designer/DesignScene.h"
 #include "platform/report/designer/RulerBar.h"
 
@@ -13,7 +14,6 @@ namespace report {
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
 constexpr int MinZoom = 25;
 constexpr int MaxZoom = 400;
 

@@ -2,6 +2,7 @@
 
 #include "platform/report/LineElement.h"
 #include "platform/report/PagePainter.h"
+#include "platform/report/PageSetup.h"
 #include "platform/report/designer/DesignAppearance.h"
 #include "platform/report/designer/DesignScene.h"
 
@@ -16,7 +17,6 @@ namespace report {
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
 // How far from a line a click still picks it, view pixels.
 constexpr double LinePickPixels = 6.0;
 

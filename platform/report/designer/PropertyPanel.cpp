@@ -74,6 +74,25 @@ QComboBox *comboBox(const QString &name, const QStringList &items, QWidget *pare
     return box;
 }
 
+// Selects text, adding it when the list lacks it: a name the template holds
+// stays as the template has it.
+void selectText(QComboBox *box, const QString &text)
+{
+    if (box->findText(text) < 0)
+        box->addItem(text);
+    box->setCurrentIndex(box->findText(text));
+}
+
+// No pipeline, then every pipeline by name, with current selected.
+void fillPipelineNames(QComboBox *box, const std::vector<Pipeline *> &pipelines, const QString &current)
+{
+    box->clear();
+    box->addItem(QString());
+    for (const Pipeline *p : pipelines)
+        box->addItem(p->name());
+    selectText(box, current);
+}
+
 template<class T> T *named(T *widget, const QString &name)
 {
     widget->setObjectName(name);
@@ -503,17 +522,11 @@ void PropertyPanel::showElement(const Element &element)
 
 void PropertyPanel::fillFields(const QString &pipelineName, const QString &current, bool pictures)
 {
-    m_pipeline->clear();
-    m_pipeline->addItem(QString());
+    fillPipelineNames(m_pipeline, m_scene.pipelines(), pipelineName);
     const Pipeline *selected = nullptr;
-    for (const Pipeline *p : m_scene.pipelines()) {
-        m_pipeline->addItem(p->name());
+    for (const Pipeline *p : m_scene.pipelines())
         if (p->name() == pipelineName)
             selected = p;
-    }
-    if (m_pipeline->findText(pipelineName) < 0)
-        m_pipeline->addItem(pipelineName);
-    m_pipeline->setCurrentIndex(m_pipeline->findText(pipelineName));
 
     m_field->clear();
     m_field->addItem(QString());
@@ -522,9 +535,7 @@ void PropertyPanel::fillFields(const QString &pipelineName, const QString &curre
             if ((f.dataType == FieldDataType::Graphic) == pictures)
                 m_field->addItem(f.name);
     // A field the pipeline does not declare stays as the template has it.
-    if (m_field->findText(current) < 0)
-        m_field->addItem(current);
-    m_field->setCurrentIndex(m_field->findText(current));
+    selectText(m_field, current);
 }
 
 void PropertyPanel::showPage()
@@ -532,9 +543,7 @@ void PropertyPanel::showPage()
     const ReportTemplate &tpl = m_scene.document().reportTemplate();
     const PageSetup &page = tpl.pageSetup();
     m_heading->setText(QStringLiteral("Relatório"));
-    if (m_paper->findText(page.paperName) < 0)
-        m_paper->addItem(page.paperName);
-    m_paper->setCurrentIndex(m_paper->findText(page.paperName));
+    selectText(m_paper, page.paperName);
     m_orientation->setCurrentIndex(page.orientation == QPageLayout::Landscape ? 1 : 0);
     m_marginLeft->setValue(page.marginsMm.left());
     m_marginTop->setValue(page.marginsMm.top());
@@ -544,14 +553,7 @@ void PropertyPanel::showPage()
     m_twoPass->setChecked(page.twoPass);
 
     const Band *detail = tpl.band(BandKind::Detail);
-    m_detailPipeline->clear();
-    m_detailPipeline->addItem(QString());
-    for (const Pipeline *p : m_scene.pipelines())
-        m_detailPipeline->addItem(p->name());
-    const QString detailPipeline = detail ? detail->pipelineName() : QString();
-    if (m_detailPipeline->findText(detailPipeline) < 0)
-        m_detailPipeline->addItem(detailPipeline);
-    m_detailPipeline->setCurrentIndex(m_detailPipeline->findText(detailPipeline));
+    fillPipelineNames(m_detailPipeline, m_scene.pipelines(), detail ? detail->pipelineName() : QString());
     m_pageForm->setRowVisible(m_detailPipeline, detail != nullptr);
     for (BandKind kind : BandKinds) {
         const Band *band = tpl.band(kind);

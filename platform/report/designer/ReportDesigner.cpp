@@ -235,7 +235,7 @@ void ReportDesigner::updateState()
     m_redo->setEnabled(stack->canRedo());
     m_undo->setText(stack->canUndo() ? QStringLiteral("&Desfazer %1").arg(stack->undoText()) : QStringLiteral("&Desfazer"));
     m_redo->setText(stack->canRedo() ? QStringLiteral("&Refazer %1").arg(stack->redoText()) : QStringLiteral("&Refazer"));
-    const bool selected = m_scene && !m_scene->selectedNames().isEmpty();
+    const bool selected = !m_scene->selectedNames().isEmpty();
     m_copy->setEnabled(selected);
     m_delete->setEnabled(selected);
     m_front->setEnabled(selected);

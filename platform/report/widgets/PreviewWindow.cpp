@@ -2,6 +2,7 @@
 
 #include "platform/gui/ErrorReport.h"
 #include "platform/report/PagePainter.h"
+#include "platform/report/PageSetup.h"
 #include "platform/report/widgets/PreviewPageView.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@ namespace report {
 namespace {
 
 constexpr size_t CachedPages = 3;
-constexpr double MmPerInch = 25.4;
 constexpr int DeskMargin = 12;
 
 QAction *addToolAction(QToolBar *bar, const QString &text, const QString &name, QKeySequence key = {})

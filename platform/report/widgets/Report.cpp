@@ -2,7 +2,6 @@
 
 #include "platform/Exceptions.h"
 #include "platform/report/PagePainter.h"
-#include "platform/report/Pipeline.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/widgets/PreviewWindow.h"
@@ -22,14 +21,6 @@ void Report::addPipeline(Pipeline *pipeline)
 {
     if (pipeline && std::find(m_pipelines.begin(), m_pipelines.end(), pipeline) == m_pipelines.end())
         m_pipelines.push_back(pipeline);
-}
-
-Pipeline *Report::pipeline(const QString &name) const
-{
-    for (Pipeline *p : m_pipelines)
-        if (p->name() == name)
-            return p;
-    return nullptr;
 }
 
 PreparedReport Report::prepare() const
@@ -89,11 +80,7 @@ void Report::output(const PreparedReport &prepared, const PrintSettings &setting
     QPainter painter;
     if (!painter.begin(&printer))
         throw EInOutError(QStringLiteral("The printer \"%1\" is not available.").arg(printer.printerName()));
-    for (int i = 0; i < pages->pageCount(); ++i) {
-        if (i > 0)
-            printer.newPage();
-        PagePainter::paint(pages->pages[size_t(i)], painter);
-    }
+    PagePainter::paintPages(*pages, painter, printer);
     painter.end();
 }
 

@@ -40,7 +40,6 @@ public:
     // Adds a data source (not owned; must outlive the print operation).
     void addPipeline(Pipeline *pipeline);
     const std::vector<Pipeline *> &pipelines() const { return m_pipelines; }
-    Pipeline *pipeline(const QString &name) const;
 
     DeviceType deviceType() const { return m_deviceType; }
     void setDeviceType(DeviceType type) { m_deviceType = type; }
