@@ -261,6 +261,23 @@ void appendFraction(std::string &out, const std::string &digits, int fraction, c
     }
 }
 
+// The sign and digits of r, with the decimal point when r has a fraction;
+// returns how many digits follow the point (0: none, and no point written).
+int appendPlain(std::string &out, const Decimal &r, char separator)
+{
+    if (r.negative)
+        out.push_back('-');
+    std::string digits;
+    appendDigits(digits, r.coefficient);
+    if (r.exponent >= 0) {
+        out += digits;
+        out.append(size_t(r.exponent), '0');
+        return 0;
+    }
+    appendFraction(out, digits, -r.exponent, separator);
+    return -r.exponent;
+}
+
 // Fixed-point notation of the 18 leading digits of a number, with exactly
 // decimals decimals; scientific beyond 15 digits before the point.
 void appendFixed(std::string &out, const Decimal &leading, int decimals, char separator)
@@ -277,19 +294,10 @@ void appendFixed(std::string &out, const Decimal &leading, int decimals, char se
         appendScientific(out, r, separator, decimals >= 1 && decimals <= 3 ? decimals : 1);
         return;
     }
-    if (r.negative)
-        out.push_back('-');
-    std::string digits;
-    appendDigits(digits, r.coefficient);
-    if (r.exponent >= 0) {
-        out += digits;
-        out.append(size_t(r.exponent), '0');
+    // The rounding leaves never more than decimals digits after the point.
+    const int fraction = appendPlain(out, r, separator);
+    if (fraction == 0)
         out.push_back(separator);
-        out.append(size_t(decimals), '0');
-        return;
-    }
-    const int fraction = -r.exponent; // never more than decimals after the rounding
-    appendFraction(out, digits, fraction, separator);
     out.append(size_t(decimals - fraction), '0');
 }
 
@@ -308,16 +316,7 @@ void appendText15(std::string &out, const Decimal &leading, char separator)
         appendScientific(out, r, separator, 1);
         return;
     }
-    if (r.negative)
-        out.push_back('-');
-    std::string digits;
-    appendDigits(digits, r.coefficient);
-    if (r.exponent >= 0) {
-        out += digits;
-        out.append(size_t(r.exponent), '0');
-        return;
-    }
-    appendFraction(out, digits, -r.exponent, separator);
+    appendPlain(out, r, separator);
 }
 
 // Characters, not bytes: a UTF-8 continuation byte starts no character.
