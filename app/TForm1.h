@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparison/ResultsTable.h"
+#include "reports/ReportSource.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -17,8 +18,9 @@ class StringAlignGrid;
 class TAlignEdit;
 
 // The main window: the comparison's fields, the results table and all menus.
-// Its handlers are spread over TForm1*.cpp by concern.
-class TForm1 final : public QMainWindow
+// Its handlers are spread over TForm1*.cpp by concern. It answers the report
+// host's questions (its fields, the table, the open chart's picture).
+class TForm1 final : public QMainWindow, private ReportSource
 {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ public:
     StringAlignGrid *sg1() const;
     QMenu *PopupMenu1() const { return m_popupMenu1; }
     ResultsTable &table() { return m_table; }
+    const ReportSource &reportSource() const { return *this; }
     FileDialogSpec *od1() const { return m_od1; }
     FileDialogSpec *od2() const { return m_od2; }
     FileDialogSpec *sd1() const { return m_sd1; }
@@ -101,6 +104,10 @@ protected:
     bool FormClose();
 
 private:
+    QString fieldText(Field field) const override;
+    const ResultsTable &table() const override { return m_table; }
+    const QImage *chartPicture() const override;
+
     void wire();
     void wireHelp();
 

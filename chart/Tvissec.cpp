@@ -9,8 +9,7 @@
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/ErrorReport.h"
-#include "platform/gui/Translator.h"
-#include "reports/ReportAction.h"
+#include "controls/Translator.h"
 
 #include <QLabel>
 
@@ -158,7 +157,11 @@ void Tvissec::se1Change()
     }
 }
 
-void Tvissec::Button1Click() { previewChartReport(this); }
+void Tvissec::Button1Click()
+{
+    if (m_chartReportPreview)
+        m_chartReportPreview(this);
+}
 
 void Tvissec::Button2Click() { QGuiApplication::clipboard()->setImage(picture()); }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,13 @@ public:
     SpinEdit *se1() const;
     ImageControl *Image() const;
     Ui::Tvissec *ui() const { return m_ui.get(); }
+
+    // What "Imprimir Gráfico" runs, handed by whoever opens the window: the
+    // chart report's preview over this window. It must never raise.
+    void setChartReportPreview(std::function<void(QWidget *chartWindow)> preview)
+    {
+        m_chartReportPreview = std::move(preview);
+    }
 
     // The chart picture as last drawn, the very object the window keeps.
     const QImage &picture() const;
@@ -113,6 +121,7 @@ private:
     const ResultsTable &m_table;
     ChartDrawing m_chart{*this};
     Translator *m_translator = nullptr;
+    std::function<void(QWidget *)> m_chartReportPreview;
     bool m_drawErrorReported = false;
     // The inputs of the picture's last drawing, and the error that stopped
     // it, if one did.

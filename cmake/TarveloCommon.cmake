@@ -5,11 +5,12 @@ target_compile_options(tarvelo_common INTERFACE -Wall -Wextra -Wno-unused-parame
 target_compile_definitions(tarvelo_common INTERFACE QT_NO_KEYWORDS)
 target_include_directories(tarvelo_common INTERFACE ${CMAKE_SOURCE_DIR})
 
-# tarvelo_add_library(name [WIDGETS] SOURCES ... LIBS ...)
-# A static library of every .cpp/.h/.ui in the calling folder (not below it)
-# plus the listed extra sources.
+# tarvelo_add_library(name [GLOB patterns...] [EXCLUDE files...] SOURCES ... LIBS ...)
+# A static library of every .cpp/.h in the calling folder (not below it), or
+# of the files the GLOB patterns match, less the EXCLUDE files, plus the
+# listed extra sources.
 function(tarvelo_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;GLOB" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;GLOB;EXCLUDE" ${ARGN})
   set(globs ${ARG_GLOB})
   if(NOT globs)
     set(globs *.cpp *.h)
@@ -18,6 +19,9 @@ function(tarvelo_add_library name)
   foreach(g ${globs})
     file(GLOB part CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${g})
     list(APPEND found ${part})
+  endforeach()
+  foreach(f ${ARG_EXCLUDE})
+    list(REMOVE_ITEM found ${CMAKE_CURRENT_SOURCE_DIR}/${f})
   endforeach()
   add_library(${name} STATIC ${found} ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC tarvelo_common ${ARG_LIBS})

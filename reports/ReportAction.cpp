@@ -2,15 +2,15 @@
 
 #include "comparison/KeptValues.h"
 #include "platform/SuiteFolder.h"
-#include "platform/report/widgets/Report.h"
+#include "reportengine/widgets/Report.h"
 #include "reports/TForm5.h"
 
 #include <memory>
 
-void runReportAction(const QString &templatePath, int detailRecords, ReportEnding ending, QWidget *parent)
+void runReportAction(const ReportSource &source, const QString &templatePath, int detailRecords, ReportEnding ending, QWidget *parent)
 {
     // A failed action frees its host at once; nothing uses it again.
-    auto host = std::make_unique<TForm5>();
+    auto host = std::make_unique<TForm5>(source);
     host->Cabecalho().setRecordCount(1);
     host->Detalhes().setRecordCount(detailRecords);
     report::Report &r1 = *host->r1();
@@ -31,10 +31,10 @@ void runReportAction(const QString &templatePath, int detailRecords, ReportEndin
     }
 }
 
-void previewChartReport(QWidget *chartWindow) noexcept
+void previewChartReport(const ReportSource &source, QWidget *chartWindow) noexcept
 {
     try {
-        runReportAction(kept().chartTemplatePath, 1, ReportEnding::Preview, chartWindow);
+        runReportAction(source, kept().chartTemplatePath, 1, ReportEnding::Preview, chartWindow);
     } catch (...) {
     }
 }

@@ -2,19 +2,19 @@
 
 #include "ui_TForm3.h"
 
-#include "app/TForm1.h"
 #include "comparison/Dictionary.h"
 #include "comparison/KeptValues.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "platform/gui/Translator.h"
+#include "controls/Translator.h"
 
 #include <QScreen>
 #include <QStyle>
 
 TForm3 *Form3 = nullptr;
 
-TForm3::TForm3(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TForm3>())
+TForm3::TForm3(std::function<void()> saveSettings, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TForm3>()), m_saveSettings(std::move(saveSettings))
 {
     Form3 = this;
     m_ui->setupUi(this);
@@ -75,7 +75,7 @@ void TForm3::Button1Click()
 {
     // The paths shown here are handed over only when the dialog goes, so the
     // file gets the paths kept before it opened.
-    Form1->SaveSettings();
+    m_saveSettings();
     close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -9,12 +10,13 @@ class TForm3;
 class FileDialogSpec;
 
 // The template paths dialog: shows the two kept report template paths, lets
-// the user browse for others and hands both back whenever it closes.
+// the user browse for others and hands both back whenever it closes. Its OK
+// writes the program settings file through saveSettings.
 class TForm3 final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget *parent = nullptr);
+    explicit TForm3(std::function<void()> saveSettings, QWidget *parent = nullptr);
     ~TForm3() override;
 
     Ui::TForm3 *ui() const { return m_ui.get(); }
@@ -30,6 +32,7 @@ public Q_SLOTS:
 
 private:
     std::unique_ptr<Ui::TForm3> m_ui;
+    std::function<void()> m_saveSettings;
     FileDialogSpec *m_od1 = nullptr;
 };
 

@@ -1,16 +1,12 @@
 #include "reports/TForm5.h"
 
-#include "app/TForm1.h"
-#include "chart/Tvissec.h"
 #include "comparison/KeptValues.h"
-#include "controls/TAlignEdit.h"
-#include "platform/report/DataTextElement.h"
-#include "platform/report/widgets/PreviewWindow.h"
-#include "platform/report/widgets/Report.h"
+#include "comparison/ResultsTable.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/widgets/PreviewWindow.h"
+#include "reportengine/widgets/Report.h"
 #include "reports/ReportFields.h"
 #include "reports/SpreadsheetLayout.h"
-
-#include <QLineEdit>
 
 TForm5 *Form5 = nullptr;
 
@@ -27,8 +23,8 @@ void addFields(report::Pipeline &pipeline, const QStringList &names, auto typeOf
 
 } // namespace
 
-TForm5::TForm5(QWidget *parent)
-    : QWidget(parent), m_cabecalho(QStringLiteral("Cabecalho")), m_detalhes(QStringLiteral("Detalhes")),
+TForm5::TForm5(const ReportSource &source, QWidget *parent)
+    : QWidget(parent), m_source(source), m_cabecalho(QStringLiteral("Cabecalho")), m_detalhes(QStringLiteral("Detalhes")),
       m_r1(std::make_unique<report::Report>()), m_ppDesigner1(m_r1.get())
 {
     Form5 = this;
@@ -76,23 +72,24 @@ TForm5::~TForm5()
 void TForm5::FormCreate()
 {
     m_cabecalho.setRecordCount(1);
-    m_detalhes.setRecordCount(Form1->table().rowCount() - 1);
+    m_detalhes.setRecordCount(m_source.table().rowCount() - 1);
 }
 
 QVariant TForm5::CabecalhoGetFieldValue(const QString &aFieldName)
 {
-    return ReportFields::headerValue(aFieldName, [](int position) -> QString {
+    using Field = ReportSource::Field;
+    return ReportFields::headerValue(aFieldName, [this](int position) -> QString {
         switch (position) {
         case 0: return kept().companyName;
-        case 1: return Form1->Edit6()->text();
-        case 2: return Form1->Edit7()->text();
-        case 3: return Form1->Edit8()->text();
+        case 1: return m_source.fieldText(Field::Client);
+        case 2: return m_source.fieldText(Field::Work);
+        case 3: return m_source.fieldText(Field::Stretch);
         case 4: return kept().currentDeformationFile;
-        case 5: return Form1->Edit1()->text();
-        case 6: return Form1->Edit2()->text();
-        case 7: return Form1->edit3()->text();
-        case 8: return Form1->edit4()->text();
-        case 9: return Form1->edit5()->text();
+        case 5: return m_source.fieldText(Field::ReferencePath);
+        case 6: return m_source.fieldText(Field::SurveyPath);
+        case 7: return m_source.fieldText(Field::ToleranceX);
+        case 8: return m_source.fieldText(Field::ToleranceY);
+        case 9: return m_source.fieldText(Field::ToleranceZ);
         }
         return QString();
     });
@@ -100,7 +97,7 @@ QVariant TForm5::CabecalhoGetFieldValue(const QString &aFieldName)
 
 QVariant TForm5::DetalhesGetFieldValue(const QString &aFieldName)
 {
-    const ResultsTable &table = Form1->table();
+    const ResultsTable &table = m_source.table();
     const int row = m_detalhes.currentIndex() + 1;
     const int axis = ReportFields::statusAxis(aFieldName);
     if (axis >= 0) {
@@ -120,7 +117,7 @@ QImage TForm5::DetalhesGetFieldAsPicture(const QString &aFieldName)
     if (aFieldName != ReportFields::chartPictureFieldName())
         return QImage();
     // QImage shares its pixels: the engine gets the window's picture itself.
-    const QImage *picture = chartPicture();
+    const QImage *picture = m_source.chartPicture();
     return picture ? *picture : QImage();
 }
 

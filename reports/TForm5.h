@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/report/Pipeline.h"
+#include "reportengine/engine/Pipeline.h"
 #include "reports/ReportDesignerComponent.h"
+#include "reports/ReportSource.h"
 
 #include <QImage>
 #include <QVariant>
@@ -17,13 +18,14 @@ class Report;
 // The report host: never shown, it carries the report r1 with its built-in
 // layout, the header pipeline Cabecalho (one record), the detail pipeline
 // Detalhes (one record per results-table row) and the designer. Every value
-// is read from the main window, the kept values, the results table and the
-// open chart window at the moment the engine asks for it.
+// is read from the source it is handed (the main window's fields, the
+// results table, the open chart's picture) and the kept values at the
+// moment the engine asks for it.
 class TForm5 final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget *parent = nullptr);
+    explicit TForm5(const ReportSource &source, QWidget *parent = nullptr);
     ~TForm5() override;
 
     report::Report *r1() const { return m_r1.get(); }
@@ -51,6 +53,7 @@ public:
 private:
     report::DataTextElement *statusText(int axis) const;
 
+    const ReportSource &m_source;
     report::Pipeline m_cabecalho;
     report::Pipeline m_detalhes;
     std::unique_ptr<report::Report> m_r1;

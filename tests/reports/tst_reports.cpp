@@ -7,16 +7,16 @@
 #include "controls/TAlignEdit.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
-#include "platform/report/DataTextElement.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/PagePainter.h"
-#include "platform/report/PictureElement.h"
-#include "platform/report/TemplateReader.h"
-#include "platform/report/TemplateWriter.h"
-#include "platform/report/designer/DesignDocument.h"
-#include "platform/report/designer/ReportDesigner.h"
-#include "platform/report/widgets/PreviewWindow.h"
-#include "platform/report/widgets/Report.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/PagePainter.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/TemplateReader.h"
+#include "reportengine/engine/TemplateWriter.h"
+#include "reportengine/designer/DesignDocument.h"
+#include "reportengine/designer/ReportDesigner.h"
+#include "reportengine/widgets/PreviewWindow.h"
+#include "reportengine/widgets/Report.h"
 #include "reports/ReportAction.h"
 #include "reports/ReportFields.h"
 #include "reports/SpreadsheetLayout.h"
@@ -127,6 +127,13 @@ class TestReports : public QObject
     std::unique_ptr<TempSuiteFolder> m_suite;
     std::unique_ptr<TForm1> m_main;
 
+    // Hands a chart window its "Imprimir Gráfico" as the main window's chart
+    // button does.
+    void openedLikeTheMainWindow(Tvissec &chart)
+    {
+        chart.setChartReportPreview([this](QWidget *w) { previewChartReport(m_main->reportSource(), w); });
+    }
+
     // Copies the sample suite folder's templates and settings into the
     // temporary suite folder and loads the settings as the main window does.
     void useSampleSettings()
@@ -203,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
         setHeaderSources();
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         const QVariant value = host.CabecalhoGetFieldValue(field);
         QCOMPARE(value.typeId(), expected.typeId());
         QVERIFY(!value.isNull() || expected.toString().isEmpty());
@@ -213,7 +220,7 @@ private Q_SLOTS:
     void deformationFileNameOnceChosen()
     {
         kept().currentDeformationFile = QStringLiteral("/obras/ponte.dff");
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         QCOMPARE(host.CabecalhoGetFieldValue(QStringLiteral("$Arquivo deformação")), QVariant(QStringLiteral("/obras/ponte.dff")));
     }
 
@@ -249,7 +256,7 @@ private Q_SLOTS:
                                 "Leitura 2", "0.00200", "-0.03100", "", "OK", "REPROVADO", ""};
         for (int c = 0; c < 15; ++c)
             t.setCellText(c, 1, QString::fromUtf8(row1[c]));
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         host.Detalhes().setCurrentIndex(0);
         const QVariant value = host.DetalhesGetFieldValue(field);
         QCOMPARE(value.typeId(), expected.typeId());
@@ -263,7 +270,7 @@ private Q_SLOTS:
         m_main->edit3()->setText(QStringLiteral("1e400"));
         m_main->table().setCellText(9, 1, QStringLiteral("-1E400"));
         m_main->table().setCellText(10, 1, QStringLiteral("1e308"));
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         host.Detalhes().setCurrentIndex(0);
         QCOMPARE(host.CabecalhoGetFieldValue(QStringLiteral("$Tolerância X")), QVariant(QStringLiteral("1e400")));
         QCOMPARE(host.DetalhesGetFieldValue(QStringLiteral("$DX")), QVariant(QStringLiteral("-1E400")));
@@ -273,7 +280,7 @@ private Q_SLOTS:
     // The conversion tests pick out exactly the fields declared as numbers.
     void numericNamesAreTheDoubleFields()
     {
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         for (report::Pipeline *p : {&host.Cabecalho(), &host.Detalhes()})
             for (const report::PipelineField &f : p->fields()) {
                 const bool numeric = p == &host.Cabecalho() ? ReportFields::isHeaderNumber(f.name)
@@ -297,7 +304,7 @@ private Q_SLOTS:
         ResultsTable &t = m_main->table();
         for (int r = 1; r <= 3; ++r)
             t.setCellText(0, r, QStringLiteral("P%1").arg(r));
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         QCOMPARE(host.Detalhes().recordCount(), 3);
         QCOMPARE(host.Cabecalho().recordCount(), 1);
         for (int k = 0; k < 3; ++k) {
@@ -323,7 +330,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, status);
         QFETCH(QColor, colour);
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         report::DataTextElement *texts[3] = {host.ppDBText24(), host.ppDBText25(), host.ppDBText26()};
         const char *fields[3] = {"$Situação X", "$Situação Y", "$Situação Z"};
         for (int axis = 0; axis < 3; ++axis) {
@@ -343,7 +350,7 @@ private Q_SLOTS:
         for (int r = 1; r <= 3; ++r)
             for (int axis = 0; axis < 3; ++axis)
                 t.setCellText(12 + axis, r, QString::fromUtf8(statuses[r - 1][axis]));
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         const report::PreparedReport prepared = host.r1()->prepare();
         const char *names[3] = {"ppDBText24", "ppDBText25", "ppDBText26"};
         for (int axis = 0; axis < 3; ++axis) {
@@ -359,7 +366,7 @@ private Q_SLOTS:
 
     void layoutWithoutStatusTextsStillAnswers()
     {
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         report::ReportTemplate &tpl = host.r1()->reportTemplate();
         for (const char *name : {"ppDBText24", "ppDBText25", "ppDBText26"})
             tpl.findElement(QString::fromLatin1(name))->setName(QStringLiteral("outro_%1").arg(QLatin1String(name)));
@@ -372,7 +379,7 @@ private Q_SLOTS:
 
     void initialTableGivesThreeEmptyRecords()
     {
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         QCOMPARE(m_main->table().rowCount(), 4);
         QCOMPARE(host.Detalhes().recordCount(), 3);
         const report::PreparedReport prepared = host.r1()->prepare();
@@ -385,7 +392,7 @@ private Q_SLOTS:
     void pictureField()
     {
         readSampleComparison();
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         const QString field = QStringLiteral("$Gráfico Deformação");
         QVERIFY(host.DetalhesGetFieldAsPicture(field).isNull());
         {
@@ -407,7 +414,7 @@ private Q_SLOTS:
 
     void hostSettings()
     {
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         QVERIFY(!host.isVisible());
         const report::PageSetup &page = host.r1()->reportTemplate().pageSetup();
         QCOMPARE(page.paperName, QStringLiteral("A4"));
@@ -544,6 +551,7 @@ private Q_SLOTS:
         readSampleComparison();
         ErrorRecorder errors;
         Tvissec chart(m_main->table(), m_main.get());
+        openedLikeTheMainWindow(chart);
         chart.show();
         ModalDriver modal({[](QWidget *w) { w->close(); }});
         chart.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
@@ -559,6 +567,7 @@ private Q_SLOTS:
         m_main->Edit7()->setText(QStringLiteral("Ponte do Ribeirão"));
         useSampleSettings();
         Tvissec chart(m_main->table(), m_main.get());
+        openedLikeTheMainWindow(chart);
         chart.show();
         chart.DrawChart();
         ErrorRecorder errors;
@@ -700,7 +709,7 @@ private Q_SLOTS:
         for (int r = 1; r <= rows; ++r)
             t.setCellText(0, r, QStringLiteral("P%1").arg(r));
         t.setRowCount(rows + 1);
-        TForm5 host;
+        TForm5 host(m_main->reportSource());
         const report::PreparedReport prepared = host.r1()->prepare();
         QCOMPARE(prepared.pageCount(), pages);
         QCOMPARE(detailRows(prepared), rows);
