@@ -21,7 +21,7 @@
 
 Tvissec *vissec = nullptr;
 
-const QImage *chartPicture() { return vissec ? &vissec->picture() : nullptr; }
+const QImage *chartPicture() { return vissec ? &vissec->currentPicture() : nullptr; }
 
 namespace {
 constexpr int kToolBarHeight = 40;
@@ -65,14 +65,24 @@ Tvissec::Tvissec(const ResultsTable &table, QWidget *parent)
 
     m_translator = new Translator(this, Dictionary::instance(), {QStringLiteral("Hint"), QStringLiteral("Caption")});
 
-    // The scale's caption was laid out for a narrower font than the one
-    // substituted here: shrink it to end where the spin edit begins.
+    fitScaleCaption();
+}
+
+void Tvissec::fitScaleCaption()
+{
+    // The scale's caption was laid out for a narrower face than the one
+    // substituted here: where it would reach the spin edit, the narrow face
+    // of the same size is used, and only when even that is too wide does the
+    // size come down.
+    constexpr int kGap = 4;
     QLabel *caption = m_ui->Label1;
-    const int room = m_ui->se1->x() - caption->x();
-    QFont narrow = caption->font();
-    while (QFontMetrics(narrow).horizontalAdvance(caption->text()) > room && narrow.pointSizeF() > 6)
-        narrow.setPointSizeF(narrow.pointSizeF() - 0.25);
-    caption->setFont(narrow);
+    const int room = m_ui->se1->x() - caption->x() - kGap;
+    QFont font = caption->font();
+    if (QFontMetrics(font).horizontalAdvance(caption->text()) > room)
+        font.setFamily(QStringLiteral("Arial Narrow"));
+    while (QFontMetrics(font).horizontalAdvance(caption->text()) > room && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    caption->setFont(font);
     caption->resize(room, caption->height());
 }
 
@@ -94,6 +104,12 @@ void Tvissec::DrawChart()
 {
     // The image shows whatever was drawn, also when the drawing stopped early.
     const auto refresh = qScopeGuard([this] { m_ui->Image->update(); });
+    // The background's frame is drawn at the control's size on the picture as
+    // it stands: after the window has grown, the picture is still the old
+    // size and would clip the frame's right and bottom edges. The control and
+    // its picture take their current size first, as when nothing had changed.
+    const QSize size = fitImage();
+    m_ui->Image->canvas().resizePicture(size);
     m_pictureInputs.reset();
     m_pictureError.reset();
     try {
@@ -155,12 +171,27 @@ void Tvissec::se1Change()
             DrawChart();
         } catch (...) {
         }
+        return;
     }
+    // A scale of 1 or less redraws nothing now, and the paints that follow
+    // (the spin edit's own, the caret's) must not draw it either: the picture
+    // stands for this scale until something else the chart reads changes.
+    if (m_pictureInputs)
+        m_pictureInputs->scale = verticalScale();
+}
+
+const QImage &Tvissec::currentPicture()
+{
+    // What leaves the window (the clipboard, the chart report) is what a
+    // paint would show now, even when no paint has come since the last change.
+    if (!m_pictureInputs || *m_pictureInputs != drawInputs())
+        FormPaint();
+    return picture();
 }
 
 void Tvissec::Button1Click() { previewChartReport(this); }
 
-void Tvissec::Button2Click() { QGuiApplication::clipboard()->setImage(picture()); }
+void Tvissec::Button2Click() { QGuiApplication::clipboard()->setImage(currentPicture()); }
 
 void Tvissec::Button3Click() { close(); }
 
