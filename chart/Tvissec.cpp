@@ -6,6 +6,7 @@
 #include "comparison/Dictionary.h"
 #include "comparison/ResultsTable.h"
 #include "controls/SpinEdit.h"
+#include "dialogs/DialogKeys.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/ErrorReport.h"
@@ -58,6 +59,10 @@ Tvissec::Tvissec(const ResultsTable &table, QWidget *parent)
     errorreport::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &Tvissec::Button1Click);
     errorreport::connectHandler(m_ui->Button2, &QPushButton::clicked, this, &Tvissec::Button2Click);
     errorreport::connectHandler(m_ui->Button3, &QPushButton::clicked, this, &Tvissec::Button3Click);
+    // No button is the default or the cancel one: Escape does not close the
+    // chart (only "Sair" and the close box do), Return presses only the
+    // focused button.
+    DialogKeys::install(this);
 
     // The scale comes first in the tab order, so it has the focus when the
     // window opens.
@@ -216,16 +221,6 @@ void Tvissec::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     FormPaint();
-}
-
-void Tvissec::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close the chart; only "Sair" and the close box do.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool Tvissec::eventFilter(QObject *watched, QEvent *event)
