@@ -3,6 +3,7 @@
 
 #include "app/ProgramMain.h"
 #include "app/TForm1.h"
+#include "comparison/Dictionary.h"
 #include "common/TestSupport.h"
 #include "controls/TAlignEdit.h"
 #include "controls/TdmHTMLHelp.h"
@@ -15,6 +16,9 @@
 #include "platform/help/HtmlHelp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
@@ -116,6 +120,8 @@ private Q_SLOTS:
     void viewerAtContext();
     void viewerShowsNothing_data();
     void viewerShowsNothing();
+    void unopenedHelpFileIsNamed_data();
+    void unopenedHelpFileIsNamed();
     void viewerFollowsLinks();
     void viewerContentsAndIndex();
     void viewerCloseAll();
@@ -445,6 +451,60 @@ void TestHelp::viewerShowsNothing()
         QVERIFY2(!(w->isVisible() && qobject_cast<HelpWindow *>(w)), "a help window is shown");
     QVERIFY(errors.entries.isEmpty());
     QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestHelp::unopenedHelpFileIsNamed_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("inPlace"); // "": nothing; "sample", "text", "folder"
+    QTest::addColumn<uint>("command");
+    QTest::addColumn<QString>("message"); // "": none; %1 is the file's path
+    QTest::addColumn<QString>("caption");
+
+    const QString pt = QStringLiteral("Não foi possível abrir o arquivo de ajuda \"%1\".");
+    const QString es = QStringLiteral("No fue posible abrir el archivo de ayuda \"%1\".");
+    QTest::newRow("missing, F1") << 0 << "" << uint(HELP_CONTEXT) << pt << "Ajuda";
+    QTest::newRow("missing, F1 in Spanish") << 1 << "" << uint(HELP_CONTEXT) << es << "Ayuda";
+    QTest::newRow("missing, contents") << 0 << "" << uint(HELP_INDEX) << pt << "Ajuda";
+    QTest::newRow("not a help file") << 0 << "text" << uint(HELP_CONTEXT) << pt << "Ajuda";
+    QTest::newRow("a folder in its place") << 1 << "folder" << uint(HELP_CONTEXT) << es << "Ayuda";
+    QTest::newRow("unknown context shows nothing") << 0 << "sample" << uint(HELP_CONTEXT) << "" << "";
+    QTest::newRow("closing needs no file") << 0 << "" << uint(HELP_QUIT) << "" << "";
+}
+
+void TestHelp::unopenedHelpFileIsNamed()
+{
+    QFETCH(int, language);
+    QFETCH(QString, inPlace);
+    QFETCH(uint, command);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+    TempSuiteFolder folder;
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    Dictionary::instance().setLanguage(language);
+    const auto restore = qScopeGuard([] { Dictionary::instance().reset(); });
+    const QString path = folder.file(QStringLiteral("tarvelo.chm"));
+    if (inPlace == QLatin1String("sample"))
+        QVERIFY(QFile::copy(sampleHelpFile(), path));
+    else if (inPlace == QLatin1String("text"))
+        folder.write(QStringLiteral("tarvelo.chm"), QByteArray("texto\r\n"));
+    else if (inPlace == QLatin1String("folder"))
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("tarvelo.chm")));
+    TdmHTMLHelp::install();
+
+    // An unknown context: the sample file's map has no 999.
+    QVERIFY(helpCommand(quint16(command), command == HELP_CONTEXT ? 999 : 0));
+    QVERIFY(HelpViewer::instance().windows().isEmpty());
+    QVERIFY(errors.entries.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(dialogs.messages.isEmpty());
+        return;
+    }
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().text, message.arg(QFileInfo(path).absoluteFilePath()));
+    QCOMPARE(dialogs.messages.first().caption, caption);
+    QCOMPARE(dialogs.messages.first().flags, unsigned(dialogs::MbOk | dialogs::MbIconError));
 }
 
 void TestHelp::viewerFollowsLinks()
