@@ -9,6 +9,8 @@
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -50,6 +52,7 @@ TAlignEdit::TAlignEdit(QWidget *parent) : QPlainTextEdit(parent)
     m_colorOnNoFocus = m_colorOnFocus;
 
     connect(document(), &QTextDocument::contentsChanged, this, &TAlignEdit::documentChanged);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMovedOn(now); });
 }
 
 TAlignEdit::~TAlignEdit() = default;
@@ -195,13 +198,32 @@ void TAlignEdit::focusInEvent(QFocusEvent *event)
 void TAlignEdit::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    // Losing the active window, or opening a context menu, leaves the control
-    // the focused one of its window; only a move to another control is an exit.
-    const bool stillFocusedInWindow = (event->reason() == Qt::ActiveWindowFocusReason
-                                       || event->reason() == Qt::PopupFocusReason)
-        && window()->focusWidget() == this;
-    if (!m_focused || stillFocusedInWindow)
+    // Losing the active window, a context menu, or the menu bar taking the
+    // keyboard (Alt alone) leaves the control the one its window comes back
+    // to; only a move to another control is an exit. Should the focus go on
+    // from there to another control, focusMovedOn() makes the exit then.
+    const Qt::FocusReason reason = event->reason();
+    const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+        || reason == Qt::MenuBarFocusReason;
+    if (!m_focused || (away && !isOtherControl(window()->focusWidget())))
         return;
+    leave();
+}
+
+bool TAlignEdit::isOtherControl(const QWidget *widget) const
+{
+    return widget && widget != this && widget->window() == window() && !qobject_cast<const QMenuBar *>(widget)
+        && !qobject_cast<const QMenu *>(widget);
+}
+
+void TAlignEdit::focusMovedOn(QWidget *now)
+{
+    if (m_focused && !hasFocus() && isOtherControl(now))
+        leave();
+}
+
+void TAlignEdit::leave()
+{
     m_focused = false;
     if (m_alignment != taLeftJustify)
         viewport()->update();

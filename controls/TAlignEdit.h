@@ -108,6 +108,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The exit: unfocused colour and font, then OnExit.
+    void leave();
+    // Whether widget is a control of this window other than this one (the
+    // menu bar and menus are not controls).
+    bool isOtherControl(const QWidget *widget) const;
+    // The application's focus went to now while this control kept its
+    // window's focus (menu bar, pop-up, another window): an exit when now is
+    // another control of the window.
+    void focusMovedOn(QWidget *now);
     void documentChanged();
     void Change();
     bool takesCharacter(QChar c) const;

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void alignmentKeepsLongTextReachable();
 
     void mainWindowEnterMovesToNextField();
+    void onlyAMoveToAnotherControlIsAnExit_data();
+    void onlyAMoveToAnotherControlIsAnExit();
 
 private:
     TempSuiteFolder m_suite;
@@ -744,6 +747,69 @@ void TstAlignEdit::mainWindowEnterMovesToNextField()
 
     QWidget *tolerances = edit3->parentWidget();
     tolerances->grab().save(testOutputDir() + QStringLiteral("/alignedit-tolerances.png"));
+}
+
+void TstAlignEdit::onlyAMoveToAnotherControlIsAnExit_data()
+{
+    QTest::addColumn<QString>("away"); // what takes the keyboard from the field
+    QTest::addColumn<bool>("exit");
+    QTest::newRow("Alt alone: the menu bar's keyboard mode") << "alt" << false;
+    QTest::newRow("another window") << "window" << false;
+    QTest::newRow("Tab to the next field") << "tab" << true;
+    QTest::newRow("Alt, then a click on another field") << "alt-click" << true;
+}
+
+void TstAlignEdit::onlyAMoveToAnotherControlIsAnExit()
+{
+    QFETCH(QString, away);
+    QFETCH(bool, exit);
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 form;
+    form.setWindowState(Qt::WindowNoState);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TAlignEdit *edit3 = form.edit3();
+    QSignalSpy exited(edit3, &TAlignEdit::exited);
+    QSignalSpy entered(edit3, &TAlignEdit::entered);
+    edit3->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit3, QStringLiteral("3"));
+    QCOMPARE(edit3->text(), QStringLiteral("3"));
+
+    QWidget other;
+    if (away.startsWith(QLatin1String("alt"))) {
+        QTest::keyClick(edit3, Qt::Key_Alt);
+        QTRY_VERIFY(form.menuBar()->hasFocus());
+        QCOMPARE(exited.size(), 0);
+        if (away == QLatin1String("alt"))
+            QTest::keyClick(form.menuBar(), Qt::Key_Escape);
+        else
+            form.edit4()->setFocus(Qt::MouseFocusReason);
+    } else if (away == QLatin1String("window")) {
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QApplication::setActiveWindow(&form);
+    } else {
+        QTest::keyClick(edit3, Qt::Key_Tab);
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(exited.size(), exit ? 1 : 0);
+    if (exit) {
+        QVERIFY(form.edit4()->hasFocus());
+        QCOMPARE(edit3->text(), QStringLiteral("3.0000")); // the exit handler's format
+        return;
+    }
+    QTRY_VERIFY(edit3->hasFocus());
+    QCOMPARE(entered.size(), 1);
+    QCOMPARE(edit3->text(), QStringLiteral("3"));
+    // Esc still brings back the text the field had when it got the focus.
+    QTest::keyClick(edit3, Qt::Key_Escape);
+    QCOMPARE(edit3->text(), QStringLiteral("0.0250"));
+    QCOMPARE(dialogs.messages.size(), 0);
+    QVERIFY(errors.entries.isEmpty());
 }
 
 QTEST_MAIN(TstAlignEdit)
