@@ -117,6 +117,8 @@ private Q_SLOTS:
     void alignmentKeepsLongTextReachable();
 
     void mainWindowEnterMovesToNextField();
+    void publishedEditProperties_data();
+    void publishedEditProperties();
     void onlyAMoveToAnotherControlIsAnExit_data();
     void onlyAMoveToAnotherControlIsAnExit();
 
@@ -747,6 +749,82 @@ void TstAlignEdit::mainWindowEnterMovesToNextField()
 
     QWidget *tolerances = edit3->parentWidget();
     tolerances->grab().save(testOutputDir() + QStringLiteral("/alignedit-tolerances.png"));
+}
+
+void TstAlignEdit::publishedEditProperties_data()
+{
+    // The control gets the focus by Tab (the whole text selected), then the
+    // cursor goes to the end unless "replace" is set, the keys are typed
+    // ('\b' is Backspace) and the paste text pasted at the cursor.
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");  // text() afterwards
+    QTest::addColumn<QString>("shown"); // what the control shows
+
+    const QVariant upper = QVariant::fromValue(TAlignEdit::ecUpperCase);
+    const QVariant lower = QVariant::fromValue(TAlignEdit::ecLowerCase);
+    QTest::newRow("CharCase upper: set text, typed, pasted")
+        << QByteArray("CharCase") << upper << "ab" << false << "cd" << "ef" << "ABCDEF" << "ABCDEF";
+    QTest::newRow("CharCase lower") << QByteArray("CharCase") << lower << "Ab" << false << "CD" << "Ef" << "abcdef"
+                                    << "abcdef";
+    QTest::newRow("MaxLength stops typing and pasting")
+        << QByteArray("MaxLength") << QVariant(4) << "12" << false << "345" << "6" << "1234" << "1234";
+    QTest::newRow("MaxLength: a longer set text is kept, nothing goes in")
+        << QByteArray("MaxLength") << QVariant(4) << "123456" << false << "7" << "8" << "123456" << "123456";
+    QTest::newRow("MaxLength: replacing the selection makes room")
+        << QByteArray("MaxLength") << QVariant(3) << "123" << true << "45" << "678" << "456" << "456";
+    QTest::newRow("MaxLength 0 is no limit")
+        << QByteArray("MaxLength") << QVariant(0) << "12" << false << "345" << "6" << "123456" << "123456";
+    QTest::newRow("PasswordChar shows masks, keeps the text")
+        << QByteArray("PasswordChar") << QVariant(QChar(u'*')) << "ab" << false << "c\bd" << "ef" << "abdef"
+        << "*****";
+    QTest::newRow("PasswordChar: typing over the selection")
+        << QByteArray("PasswordChar") << QVariant(QChar(u'#')) << "secret" << true << "x\by" << "" << "y" << "#";
+    QTest::newRow("AutoSelect off: entering still selects the whole text")
+        << QByteArray("AutoSelect") << QVariant(false) << "0.0250" << true << "7" << "" << "7" << "7";
+    QTest::newRow("AutoSelect on") << QByteArray("AutoSelect") << QVariant(true) << "0.0250" << true << "7" << ""
+                                   << "7" << "7";
+    QTest::newRow("ReadOnly takes no typing, pasting or Backspace")
+        << QByteArray("ReadOnly") << QVariant(true) << "ab" << false << "c\b" << "ef" << "ab" << "ab";
+}
+
+void TstAlignEdit::publishedEditProperties()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, value);
+    QFETCH(QString, initial);
+    QFETCH(bool, replace);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    ScriptedDialogs dialogs;
+    Host host;
+    QVERIFY(host.active());
+    host.edit->setText(initial);
+    QVERIFY(host.edit->setProperty(property.constData(), value));
+    QCOMPARE(host.edit->property(property.constData()), value);
+    const QString before = host.edit->text();
+    QSignalSpy changed(host.edit, &TAlignEdit::changed);
+
+    host.focusEdit();
+    QCOMPARE(host.edit->textCursor().selectedText().size(), host.edit->shownText().size());
+    if (!replace)
+        host.setCursor(int(host.edit->shownText().size()));
+    typeText(host.edit, typed);
+    if (!pasted.isEmpty())
+        paste(host.edit, pasted);
+
+    QCOMPARE(host.edit->text(), text);
+    QCOMPARE(host.edit->shownText(), shown);
+    QCOMPARE(host.edit->toPlainText(), shown);
+    // OnChange came with the changes, and not without one.
+    QCOMPARE(changed.isEmpty(), text == before);
+    QCOMPARE(dialogs.messages.size(), 0);
 }
 
 void TstAlignEdit::onlyAMoveToAnotherControlIsAnExit_data()
