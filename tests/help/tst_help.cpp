@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void unopenedHelpFileIsNamed();
     void viewerFollowsLinks();
     void viewerContentsAndIndex();
+    void viewerHistoryAndContentsInStep();
+    void viewerSpeaksInOneFont();
     void viewerCloseAll();
 };
 
@@ -579,6 +582,70 @@ void TestHelp::viewerContentsAndIndex()
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
     QCOMPARE(window->panes()->currentIndex(), 1);
     QCOMPARE(window->focusWidget(), window->indexEdit());
+}
+
+void TestHelp::viewerHistoryAndContentsInStep()
+{
+    TempSuiteFolder folder;
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(kSuiteHelp, HH_HELP_CONTEXT, 110));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTreeWidget *tree = window->contentsTree();
+    const auto marked = [tree] { return tree->currentItem() ? tree->currentItem()->text(0) : QString(); };
+    QCOMPARE(marked(), QStringLiteral("Controle de Deformação"));
+    QVERIFY(!window->backButton()->isEnabled());
+    QVERIFY(!window->forwardButton()->isEnabled());
+
+    // Pages shown by a link, by the index, by a new request: each goes into
+    // the history and the tree follows.
+    clickLink(window->browser(), QStringLiteral("gráfico de deformação"));
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
+    QCOMPARE(marked(), QStringLiteral("Gráfico de Deformação"));
+    QCOMPARE(htmlHelpOf(kSuiteHelp, HH_DISPLAY_TOPIC, 0), window);
+    QCOMPARE(marked(), QStringLiteral("Ajuda do Tarvelo"));
+    QVERIFY(window->backButton()->isEnabled());
+
+    window->backButton()->click();
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
+    QCOMPARE(marked(), QStringLiteral("Gráfico de Deformação"));
+    QVERIFY(window->forwardButton()->isEnabled());
+    // Alt+Left and Alt+Right wherever the focus is in the window.
+    window->contentsTree()->setFocus();
+    QTest::keyClick(window->contentsTree(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/deformacao.htm"));
+    QCOMPARE(marked(), QStringLiteral("Controle de Deformação"));
+    QVERIFY(!window->backButton()->isEnabled());
+    window->indexEdit()->setFocus();
+    QTest::keyClick(window->indexEdit(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
+    window->forwardButton()->click();
+    QCOMPARE(window->currentTopic(), QStringLiteral("/index.htm"));
+    QVERIFY(!window->forwardButton()->isEnabled());
+
+    // An index entry with an anchor marks the page's entry in the tree.
+    window->showIndexPane(QStringLiteral("OK e"));
+    QTest::keyClick(window->indexEdit(), Qt::Key_Return);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/tolerancias.htm"));
+    QCOMPARE(marked(), QStringLiteral("Tolerâncias"));
+}
+
+void TestHelp::viewerSpeaksInOneFont()
+{
+    TempSuiteFolder folder;
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(kSuiteHelp, HH_HELP_CONTEXT, 110));
+    QVERIFY(window);
+    // The page's body text, as its style sheet sets it.
+    QTextBlock block = window->browser()->document()->begin();
+    while (block.isValid() && !block.text().startsWith(QStringLiteral("O controle")))
+        block = block.next();
+    QVERIFY(block.isValid());
+    const QString page = QFontInfo(block.charFormat().font()).family();
+    for (QWidget *pane : std::initializer_list<QWidget *>{window->contentsTree(), window->indexList(),
+                                                          window->indexEdit(), window->panes()->tabBar(),
+                                                          window->backButton(), window->browser()})
+        QCOMPARE(QFontInfo(pane->font()).family(), page);
 }
 
 void TestHelp::viewerCloseAll()
