@@ -7,7 +7,6 @@
 #include "comparison/ResultsTable.h"
 #include "controls/GroupBox.h"
 #include "controls/TAlignEdit.h"
-#include "platform/gui/StringAlignGrid.h"
 #include "dialogs/TaLog.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
@@ -15,6 +14,7 @@
 #include "ui_TForm1.h"
 
 #include <QLibraryInfo>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -114,8 +114,10 @@ private Q_SLOTS:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QTest::qWait(20);
-        QVERIFY(!f.sg1()->selectionModel()->hasSelection());
-        QVERIFY(!f.sg1()->currentIndex().isValid());
+        const auto *grid = f.findChild<QTableView *>(QStringLiteral("sg1"));
+        QVERIFY(grid);
+        QVERIFY(!grid->selectionModel()->hasSelection());
+        QVERIFY(!grid->currentIndex().isValid());
 
         const QList<GroupBox *> boxes = f.findChildren<GroupBox *>();
         QCOMPARE(boxes.size(), 4);
