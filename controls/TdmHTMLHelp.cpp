@@ -2,8 +2,8 @@
 
 #include "comparison/Dictionary.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/help/ApplicationHelp.h"
-#include "platform/help/HtmlHelp.h"
+#include "help/ApplicationHelp.h"
+#include "help/HtmlHelp.h"
 
 #include <QString>
 

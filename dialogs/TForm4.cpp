@@ -6,7 +6,7 @@
 #include "comparison/FileVersionText.h"
 #include "dialogs/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
-#include "platform/gui/Translator.h"
+#include "controls/Translator.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -8,7 +8,7 @@
 #include "dialogs/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "platform/gui/Translator.h"
+#include "controls/Translator.h"
 
 #include <QScreen>
 #include <QStyle>
