@@ -53,7 +53,9 @@ void Canvas::resizePicture(QSize size)
         return;
     QImage resized(size, QImage::Format_RGB32);
     resized.fill(qRgb(255, 255, 255));
-    if (!m_picture->isNull()) {
+    // A size with no pixels (a window shrunk to nothing) gives a null
+    // picture, which has nothing to paint on.
+    if (!m_picture->isNull() && !resized.isNull()) {
         QPainter p(&resized);
         p.drawImage(0, 0, *m_picture);
     }

@@ -6,6 +6,7 @@
 #include "comparison/Dictionary.h"
 #include "comparison/ResultsTable.h"
 #include "controls/SpinEdit.h"
+#include "dialogs/DialogKeys.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/ErrorReport.h"
@@ -20,7 +21,7 @@
 
 Tvissec *vissec = nullptr;
 
-const QImage *chartPicture() { return vissec ? &vissec->picture() : nullptr; }
+const QImage *chartPicture() { return vissec ? &vissec->currentPicture() : nullptr; }
 
 namespace {
 constexpr int kToolBarHeight = 40;
@@ -57,6 +58,10 @@ Tvissec::Tvissec(const ResultsTable &table, QWidget *parent)
     errorreport::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &Tvissec::Button1Click);
     errorreport::connectHandler(m_ui->Button2, &QPushButton::clicked, this, &Tvissec::Button2Click);
     errorreport::connectHandler(m_ui->Button3, &QPushButton::clicked, this, &Tvissec::Button3Click);
+    // No button is the default or the cancel one: Escape does not close the
+    // chart (only "Sair" and the close box do), Return presses only the
+    // focused button.
+    DialogKeys::install(this);
 
     // The scale comes first in the tab order, so it has the focus when the
     // window opens.
@@ -64,14 +69,24 @@ Tvissec::Tvissec(const ResultsTable &table, QWidget *parent)
 
     m_translator = new Translator(this, Dictionary::instance(), {QStringLiteral("Hint"), QStringLiteral("Caption")});
 
-    // The scale's caption was laid out for a narrower font than the one
-    // substituted here: shrink it to end where the spin edit begins.
+    fitScaleCaption();
+}
+
+void Tvissec::fitScaleCaption()
+{
+    // The scale's caption was laid out for a narrower face than the one
+    // substituted here: where it would reach the spin edit, the narrow face
+    // of the same size is used, and only when even that is too wide does the
+    // size come down.
+    constexpr int kGap = 4;
     QLabel *caption = m_ui->Label1;
-    const int room = m_ui->se1->x() - caption->x();
-    QFont narrow = caption->font();
-    while (QFontMetrics(narrow).horizontalAdvance(caption->text()) > room && narrow.pointSizeF() > 6)
-        narrow.setPointSizeF(narrow.pointSizeF() - 0.25);
-    caption->setFont(narrow);
+    const int room = m_ui->se1->x() - caption->x() - kGap;
+    QFont font = caption->font();
+    if (QFontMetrics(font).horizontalAdvance(caption->text()) > room)
+        font.setFamily(QStringLiteral("Arial Narrow"));
+    while (QFontMetrics(font).horizontalAdvance(caption->text()) > room && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    caption->setFont(font);
     caption->resize(room, caption->height());
 }
 
@@ -93,6 +108,12 @@ void Tvissec::DrawChart()
 {
     // The image shows whatever was drawn, also when the drawing stopped early.
     const auto refresh = qScopeGuard([this] { m_ui->Image->update(); });
+    // The background's frame is drawn at the control's size on the picture as
+    // it stands: after the window has grown, the picture is still the old
+    // size and would clip the frame's right and bottom edges. The control and
+    // its picture take their current size first, as when nothing had changed.
+    const QSize size = fitImage();
+    m_ui->Image->canvas().resizePicture(size);
     m_pictureInputs.reset();
     m_pictureError.reset();
     try {
@@ -154,7 +175,22 @@ void Tvissec::se1Change()
             DrawChart();
         } catch (...) {
         }
+        return;
     }
+    // A scale of 1 or less redraws nothing now, and the paints that follow
+    // (the spin edit's own, the caret's) must not draw it either: the picture
+    // stands for this scale until something else the chart reads changes.
+    if (m_pictureInputs)
+        m_pictureInputs->scale = verticalScale();
+}
+
+const QImage &Tvissec::currentPicture()
+{
+    // What leaves the window (the clipboard, the chart report) is what a
+    // paint would show now, even when no paint has come since the last change.
+    if (!m_pictureInputs || *m_pictureInputs != drawInputs())
+        FormPaint();
+    return picture();
 }
 
 void Tvissec::Button1Click()
@@ -163,7 +199,7 @@ void Tvissec::Button1Click()
         m_chartReportPreview(this);
 }
 
-void Tvissec::Button2Click() { QGuiApplication::clipboard()->setImage(picture()); }
+void Tvissec::Button2Click() { QGuiApplication::clipboard()->setImage(currentPicture()); }
 
 void Tvissec::Button3Click() { close(); }
 
@@ -188,16 +224,6 @@ void Tvissec::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     FormPaint();
-}
-
-void Tvissec::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close the chart; only "Sair" and the close box do.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool Tvissec::eventFilter(QObject *watched, QEvent *event)

@@ -47,6 +47,9 @@ public:
 
     // The chart picture as last drawn, the very object the window keeps.
     const QImage &picture() const;
+    // The same picture, first redrawn as a paint would when anything it was
+    // drawn from (size, view, scale, table) has changed since.
+    const QImage &currentPicture();
 
     // Scale from the table's largest displacement; writing it redraws once
     // when it changes the scale's text.
@@ -81,7 +84,6 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -96,6 +98,8 @@ private:
 
     // Keeps the tool bar at the top of Panel1 and the image below it.
     void alignPanels();
+    // Fits the scale's caption between its left edge and the spin edit.
+    void fitScaleCaption();
     // Everything a drawing of the chart reads that can change while the
     // window is open.
     struct DrawInputs

@@ -7,7 +7,11 @@
 #include <algorithm>
 
 namespace {
-constexpr int kButtonWidth = 15;
+// Narrow arrows and no blank before the text leave room for five digits
+// (the typed value may exceed the largest one allowed, 10000, until the
+// control loses the focus).
+constexpr int kButtonWidth = 13;
+constexpr int kLeftMargin = -1;
 }
 
 SpinEdit::SpinEdit(QWidget *parent) : QLineEdit(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
@@ -22,7 +26,7 @@ SpinEdit::SpinEdit(QWidget *parent) : QLineEdit(parent), m_up(new QToolButton(th
     }
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
-    setTextMargins(0, 0, kButtonWidth, 0);
+    setTextMargins(kLeftMargin, 0, kButtonWidth - 1, 0);
     connect(m_up, &QToolButton::clicked, this, &SpinEdit::stepUp);
     connect(m_down, &QToolButton::clicked, this, &SpinEdit::stepDown);
     connect(this, &QLineEdit::textChanged, this, &SpinEdit::changed);

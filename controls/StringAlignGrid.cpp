@@ -80,7 +80,7 @@ Qt::ItemFlags ResultsTableModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void ResultsTableModel::refresh()
+bool ResultsTableModel::refresh()
 {
     m_table.acknowledgeChanges();
     const int rows = m_table.rowCount() - 1;
@@ -88,10 +88,11 @@ void ResultsTableModel::refresh()
         beginResetModel();
         m_shownRows = rows;
         endResetModel();
-    } else {
-        Q_EMIT dataChanged(index(0, 0), index(m_shownRows - 1, ResultsTable::ColCount - 1));
-        Q_EMIT headerDataChanged(Qt::Horizontal, 0, ResultsTable::ColCount - 1);
+        return true;
     }
+    Q_EMIT dataChanged(index(0, 0), index(m_shownRows - 1, ResultsTable::ColCount - 1));
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ResultsTable::ColCount - 1);
+    return false;
 }
 
 StringAlignGrid::StringAlignGrid(QWidget *parent) : QTableView(parent)
@@ -222,8 +223,11 @@ void StringAlignGrid::refresh()
         return;
     const int current = m_table->currentRow();
     const int top = m_table->selectionTop(), bottom = m_table->selectionBottom();
-    m_model->refresh();
-    if (!currentIndex().isValid() || currentIndex().row() != current - 1)
+    const bool rowsChanged = m_model->refresh();
+    // A grid that never had a current row (a fresh window whose headings were
+    // just translated) stays without a highlighted row until rows come.
+    const bool neverSelected = !currentIndex().isValid() && !selectionModel()->hasSelection();
+    if (neverSelected ? rowsChanged : currentIndex().row() != current - 1)
         selectRows(top, bottom);
     m_table->setCurrentRow(current);
 }

@@ -30,8 +30,9 @@ public:
     ResultsTable &table() { return m_table; }
 
 public Q_SLOTS:
-    // Picks up every change made to the table since the last refresh.
-    void refresh();
+    // Picks up every change made to the table since the last refresh;
+    // returns whether rows came or went.
+    bool refresh();
 
 private:
     ResultsTable &m_table;

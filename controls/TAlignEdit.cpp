@@ -9,6 +9,10 @@
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -50,21 +54,59 @@ TAlignEdit::TAlignEdit(QWidget *parent) : QPlainTextEdit(parent)
     m_colorOnNoFocus = m_colorOnFocus;
 
     connect(document(), &QTextDocument::contentsChanged, this, &TAlignEdit::documentChanged);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMovedOn(now); });
 }
 
 TAlignEdit::~TAlignEdit() = default;
 
 void TAlignEdit::setText(const QString &text)
 {
-    if (text == m_text)
+    const QString newText = cased(text);
+    if (newText == m_text)
         return;
-    m_text = text;
+    m_text = newText;
     m_settingText = true;
-    setPlainText(text);
+    setPlainText(newText);
     m_settingText = false;
-    m_shownText = documentText(document());
+    const QString plain = documentText(document());
+    if (m_passwordChar.isNull()) {
+        m_plainShown = plain;
+        m_shownText = plain;
+    } else {
+        showPlain(plain);
+    }
     applyAlignment();
     Change();
+}
+
+QString TAlignEdit::cased(const QString &text) const
+{
+    switch (m_charCase) {
+    case ecUpperCase:
+        return text.toUpper();
+    case ecLowerCase:
+        return text.toLower();
+    default:
+        return text;
+    }
+}
+
+QString TAlignEdit::masked(const QString &plain) const
+{
+    QString out = plain;
+    for (QChar &c : out)
+        if (c != QLatin1Char('\n'))
+            c = m_passwordChar;
+    return out;
+}
+
+void TAlignEdit::showPlain(const QString &plainShown)
+{
+    m_settingText = true;
+    setPlainText(m_passwordChar.isNull() ? plainShown : masked(plainShown));
+    m_settingText = false;
+    m_plainShown = plainShown;
+    m_shownText = documentText(document());
 }
 
 void TAlignEdit::documentChanged()
@@ -75,10 +117,152 @@ void TAlignEdit::documentChanged()
     const QString shown = documentText(document());
     if (shown == m_shownText)
         return;
-    m_shownText = shown;
-    m_text = fromDocument(shown);
+    if (m_passwordChar.isNull()) {
+        m_plainShown = shown;
+        m_shownText = shown;
+    } else {
+        // Typing, pasting and composing go through insertInput(); what edits
+        // the masked document itself deletes (Backspace, Delete, cut), and
+        // leaves the cursor where the deleted run began.
+        const qsizetype delta = shown.size() - m_shownText.size();
+        const int at = textCursor().position();
+        QString plain = m_plainShown;
+        if (delta < 0) {
+            plain.remove(at, -delta);
+            m_plainShown = plain;
+            m_shownText = shown;
+        } else {
+            const qsizetype from = std::max<qsizetype>(0, at - delta);
+            plain.insert(from, shown.mid(from, delta));
+            showPlain(plain);
+            QTextCursor c = textCursor();
+            c.setPosition(std::min<int>(at, int(m_shownText.size())));
+            setTextCursor(c);
+        }
+    }
+    m_text = fromDocument(m_plainShown);
     applyAlignment();
     Change();
+}
+
+QString TAlignEdit::adjustInput(const QString &input) const
+{
+    if (isReadOnly())
+        return QString();
+    QString adjusted = cased(input);
+    if (m_maxLength > 0) {
+        const QTextCursor c = textCursor();
+        const qsizetype kept = m_plainShown.size() - (c.selectionEnd() - c.selectionStart());
+        adjusted.truncate(std::max<qsizetype>(0, m_maxLength - kept));
+    }
+    return adjusted;
+}
+
+void TAlignEdit::insertInput(const QString &input)
+{
+    if (input.isEmpty())
+        return;
+    if (m_passwordChar.isNull()) {
+        insertPlainText(input);
+        return;
+    }
+    QString in = input;
+    in.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QTextCursor c = textCursor();
+    const int from = c.selectionStart();
+    QString plain = m_plainShown;
+    plain.replace(from, c.selectionEnd() - from, in);
+    showPlain(plain);
+    QTextCursor after = textCursor();
+    after.setPosition(std::min<int>(from + int(in.size()), int(m_shownText.size())));
+    setTextCursor(after);
+    m_text = fromDocument(m_plainShown);
+    applyAlignment();
+    Change();
+}
+
+void TAlignEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly() || !source->hasText())
+        return;
+    const QString input = adjustInput(source->text());
+    if (input == source->text() && m_passwordChar.isNull())
+        QPlainTextEdit::insertFromMimeData(source);
+    else
+        insertInput(input);
+}
+
+void TAlignEdit::setCharCase(TEditCharCase charCase)
+{
+    m_charCase = charCase;
+    setText(m_text);
+}
+
+void TAlignEdit::setPasswordChar(QChar c)
+{
+    if (c == m_passwordChar)
+        return;
+    m_passwordChar = c;
+    // Undoing in the masked document would bring back masks, not characters.
+    setUndoRedoEnabled(c.isNull());
+    showPlain(m_plainShown);
+    applyAlignment();
+}
+
+void TAlignEdit::setBorderStyle(TBorderStyle style) { setFrameShape(style == bsNone ? NoFrame : StyledPanel); }
+
+void TAlignEdit::setHideSelection(bool on)
+{
+    m_hideSelection = on;
+    applyColor(palette().color(QPalette::Base));
+    applyFont(font(), palette().color(QPalette::Text));
+}
+
+void TAlignEdit::setShowHint(bool on)
+{
+    m_showHint = on;
+    setToolTip(m_showHint ? m_hint : QString());
+}
+
+void TAlignEdit::setHint(const QString &hint)
+{
+    m_hint = hint;
+    setToolTip(m_showHint ? m_hint : QString());
+}
+
+void TAlignEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    QPlainTextEdit::keyReleaseEvent(event);
+    Q_EMIT keyUp(event->key(), event->modifiers());
+}
+
+void TAlignEdit::mousePressEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mousePressEvent(event);
+    const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+    Q_EMIT mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TAlignEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseMoveEvent(event);
+    const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+    Q_EMIT mouseMove(event->modifiers(), at.x(), at.y());
+}
+
+void TAlignEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+    if (event->button() == Qt::LeftButton && rect().contains(at))
+        Q_EMIT clicked();
+    Q_EMIT mouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TAlignEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    Q_EMIT doubleClicked();
 }
 
 void TAlignEdit::Change()
@@ -195,13 +379,32 @@ void TAlignEdit::focusInEvent(QFocusEvent *event)
 void TAlignEdit::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    // Losing the active window, or opening a context menu, leaves the control
-    // the focused one of its window; only a move to another control is an exit.
-    const bool stillFocusedInWindow = (event->reason() == Qt::ActiveWindowFocusReason
-                                       || event->reason() == Qt::PopupFocusReason)
-        && window()->focusWidget() == this;
-    if (!m_focused || stillFocusedInWindow)
+    // Losing the active window, a context menu, or the menu bar taking the
+    // keyboard (Alt alone) leaves the control the one its window comes back
+    // to; only a move to another control is an exit. Should the focus go on
+    // from there to another control, focusMovedOn() makes the exit then.
+    const Qt::FocusReason reason = event->reason();
+    const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+        || reason == Qt::MenuBarFocusReason;
+    if (!m_focused || (away && !isOtherControl(window()->focusWidget())))
         return;
+    leave();
+}
+
+bool TAlignEdit::isOtherControl(const QWidget *widget) const
+{
+    return widget && widget != this && widget->window() == window() && !qobject_cast<const QMenuBar *>(widget)
+        && !qobject_cast<const QMenu *>(widget);
+}
+
+void TAlignEdit::focusMovedOn(QWidget *now)
+{
+    if (m_focused && !hasFocus() && isOtherControl(now))
+        leave();
+}
+
+void TAlignEdit::leave()
+{
     m_focused = false;
     if (m_alignment != taLeftJustify)
         viewport()->update();
@@ -261,10 +464,11 @@ void TAlignEdit::keyPressEvent(QKeyEvent *event)
             if (takes)
                 kept.append(c);
         }
-        if (kept == typed)
+        const QString input = adjustInput(kept);
+        if (input == typed && m_passwordChar.isNull())
             QPlainTextEdit::keyPressEvent(event);
-        else if (!kept.isEmpty())
-            insertPlainText(kept);
+        else
+            insertInput(input);
         event->accept();
         return;
     }
@@ -288,12 +492,18 @@ void TAlignEdit::inputMethodEvent(QInputMethodEvent *event)
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && takesCharacter(c))
             kept.append(c);
     }
-    if (kept == commit) {
+    const QString input = adjustInput(kept);
+    if (!m_passwordChar.isNull()) {
+        insertInput(input);
+        event->accept();
+        return;
+    }
+    if (input == commit) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    filtered.setCommitString(input, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&filtered);
 }
 
@@ -312,8 +522,10 @@ void TAlignEdit::applyColor(const QColor &color)
 {
     QPalette p = palette();
     p.setColor(QPalette::Base, color);
-    // The selection stays but is hidden while the control has no focus.
-    p.setColor(QPalette::Inactive, QPalette::Highlight, color);
+    // The selection stays but is hidden while the control has no focus,
+    // unless HideSelection is off.
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               m_hideSelection ? color : QApplication::palette(this).color(QPalette::Active, QPalette::Highlight));
     setPalette(p);
 }
 
@@ -323,7 +535,8 @@ void TAlignEdit::applyFont(const QFont &font, const QColor &textColor)
     QPalette p = palette();
     const QColor text = textColor.isValid() ? textColor : QApplication::palette(this).color(QPalette::Text);
     p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               m_hideSelection ? text : QApplication::palette(this).color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
     applyAlignment();
 }

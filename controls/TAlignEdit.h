@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 // The program's own edit control, used for the tolerance fields: a one-field
 // text box that aligns its text, changes background colour and font with the
@@ -13,6 +14,45 @@
 //
 // The text may hold line breaks (as carriage return + line feed), so the base
 // is a plain-text editor shown as one line unless the text has several.
+//
+// The edit base's properties and events that the control publishes again,
+// and what each is here:
+//
+// | published        | here                                                    |
+// |------------------|---------------------------------------------------------|
+// | AutoSelect       | kept (default on); no effect of its own: entering the   |
+// |                  | control selects the whole text whatever it says         |
+// | AutoSize         | kept (default on); means nothing here: the window gives |
+// |                  | the control its height                                  |
+// | BorderStyle      | bsSingle: the edit frame; bsNone: no frame              |
+// | CharCase         | ecUpperCase/ecLowerCase: typed, pasted and set texts    |
+// |                  | take that case; setting it converts the text at once    |
+// | Ctl3D            | means nothing here (the style draws one frame)          |
+// | DragCursor       | means nothing here (no dragging of controls)            |
+// | DragMode         | means nothing here                                      |
+// | Enabled          | QWidget::enabled                                        |
+// | HideSelection    | on: the selection shows only while focused              |
+// | MaxLength        | 0: no limit; else typing, pasting and input methods    |
+// |                  | stop at that many characters (set texts are not cut)    |
+// | OEMConvert       | means nothing here (text is Unicode, no OEM code page)  |
+// | ParentColor      | means nothing here: the focus colours set the colour    |
+// | ParentCtl3D      | means nothing here                                      |
+// | ParentFont       | means nothing here: the focus fonts set the font        |
+// | ParentShowHint   | means nothing here (ShowHint is the control's own)      |
+// | PasswordChar     | not null: every character shows as it; text() and the   |
+// |                  | checks keep the real text                               |
+// | PopupMenu        | QWidget::contextMenuPolicy with the caller's menu       |
+// | ReadOnly         | QPlainTextEdit::readOnly: no typing, pasting or cutting |
+// | ShowHint, Hint   | the tool tip, shown when ShowHint is on                 |
+// | TabOrder, TabStop| the window's tab order; focusPolicy                     |
+// | Text, Visible    | text(); QWidget::visible                                |
+// | OnChange, OnEnter, OnExit, OnKeyDown, OnKeyPress | the signals below          |
+// | OnKeyUp          | keyUp(), for every key release                          |
+// | OnClick          | clicked(), a left click released on the control         |
+// | OnDblClick       | doubleClicked()                                         |
+// | OnMouseDown/Move/Up | mouseDown(), mouseMove(), mouseUp(), in the         |
+// |                  | control's pixels                                        |
+// | OnDragDrop, OnDragOver, OnEndDrag, OnStartDrag | mean nothing here        |
 class TAlignEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -26,6 +66,17 @@ class TAlignEdit final : public QPlainTextEdit
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE setWordWrap)
     Q_PROPERTY(Tentrada Entrada READ Entrada WRITE setEntrada)
     Q_PROPERTY(QString Text READ text WRITE setText)
+    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE setAutoSelect)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE setAutoSize)
+    Q_PROPERTY(TBorderStyle BorderStyle READ BorderStyle WRITE setBorderStyle)
+    Q_PROPERTY(TEditCharCase CharCase READ CharCase WRITE setCharCase)
+    Q_PROPERTY(bool HideSelection READ HideSelection WRITE setHideSelection)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE setMaxLength)
+    Q_PROPERTY(bool OEMConvert READ OEMConvert WRITE setOEMConvert)
+    Q_PROPERTY(QChar PasswordChar READ PasswordChar WRITE setPasswordChar)
+    Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE setShowHint)
+    Q_PROPERTY(QString Hint READ Hint WRITE setHint)
 
 public:
     enum TAlignment : quint8 { taLeftJustify, taRightJustify, taCenter };
@@ -34,6 +85,10 @@ public:
     // and seconds packed into the first four decimals.
     enum Tentrada : quint8 { enString, enDistancia, enAngulo };
     Q_ENUM(Tentrada)
+    enum TBorderStyle : quint8 { bsNone, bsSingle };
+    Q_ENUM(TBorderStyle)
+    enum TEditCharCase : quint8 { ecNormal, ecUpperCase, ecLowerCase };
+    Q_ENUM(TEditCharCase)
 
     explicit TAlignEdit(QWidget *parent = nullptr);
     ~TAlignEdit() override;
@@ -84,6 +139,30 @@ public:
     Tentrada Entrada() const { return m_entrada; }
     void setEntrada(Tentrada entrada);
 
+    // The edit base's published properties (table above).
+    bool AutoSelect() const { return m_autoSelect; }
+    void setAutoSelect(bool on) { m_autoSelect = on; }
+    bool AutoSize() const { return m_autoSize; }
+    void setAutoSize(bool on) { m_autoSize = on; }
+    TBorderStyle BorderStyle() const { return frameShape() == NoFrame ? bsNone : bsSingle; }
+    void setBorderStyle(TBorderStyle style);
+    TEditCharCase CharCase() const { return m_charCase; }
+    void setCharCase(TEditCharCase charCase);
+    bool HideSelection() const { return m_hideSelection; }
+    void setHideSelection(bool on);
+    int MaxLength() const { return m_maxLength; }
+    void setMaxLength(int length) { m_maxLength = std::max(0, length); }
+    bool OEMConvert() const { return m_oemConvert; }
+    void setOEMConvert(bool on) { m_oemConvert = on; }
+    QChar PasswordChar() const { return m_passwordChar; }
+    void setPasswordChar(QChar c);
+    bool ShowHint() const { return m_showHint; }
+    void setShowHint(bool on);
+    QString Hint() const { return m_hint; }
+    void setHint(const QString &hint);
+    // What the control shows: the text, or one PasswordChar per character.
+    QString shownText() const { return m_shownText; }
+
 Q_SIGNALS:
     // OnEnter: the control received the focus; its focus colour and font are
     // on, and the text that Esc restores is taken after this signal.
@@ -99,15 +178,48 @@ Q_SIGNALS:
     // OnKeyPress: a typed character as the control left it (a null character
     // for one it dropped).
     void keyPress(QChar character);
+    // OnKeyUp: every key release.
+    void keyUp(int key, Qt::KeyboardModifiers modifiers);
+    // OnClick and OnDblClick.
+    void clicked();
+    void doubleClicked();
+    // OnMouseDown, OnMouseMove, OnMouseUp; x and y in the control's pixels.
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void mouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The exit: unfocused colour and font, then OnExit.
+    void leave();
+    // Whether widget is a control of this window other than this one (the
+    // menu bar and menus are not controls).
+    bool isOtherControl(const QWidget *widget) const;
+    // The application's focus went to now while this control kept its
+    // window's focus (menu bar, pop-up, another window): an exit when now is
+    // another control of the window.
+    void focusMovedOn(QWidget *now);
+    // Input (typed, pasted, composed) as CharCase and MaxLength leave it.
+    QString adjustInput(const QString &input) const;
+    // Puts adjusted input in place of the selection, masked when a
+    // PasswordChar is set.
+    void insertInput(const QString &input);
+    QString cased(const QString &text) const;
+    QString masked(const QString &plain) const;
+    // Shows plainShown ('\n' line breaks) as the document, masked as set.
+    void showPlain(const QString &plainShown);
     void documentChanged();
     void Change();
     bool takesCharacter(QChar c) const;
@@ -130,7 +242,18 @@ private:
     Tentrada m_entrada = enString;
     QString m_entryText;
 
+    bool m_autoSelect = true;
+    bool m_autoSize = true;
+    TEditCharCase m_charCase = ecNormal;
+    bool m_hideSelection = true;
+    int m_maxLength = 0;
+    bool m_oemConvert = false;
+    QChar m_passwordChar;
+    bool m_showHint = false;
+    QString m_hint;
+
     QString m_text;          // the control's text, line breaks "\r\n"
+    QString m_plainShown;    // the text with '\n' line breaks, as the document holds it unmasked
     QString m_shownText;     // the document's plain text last seen
     bool m_settingText = false;
 };

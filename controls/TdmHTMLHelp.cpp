@@ -2,6 +2,8 @@
 
 #include "help/ApplicationHelp.h"
 #include "help/HtmlHelp.h"
+#include "comparison/Dictionary.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QString>
 
@@ -64,10 +66,22 @@ void TdmHTMLHelp::install()
     apphelp::setOnHelp([hook = dmHTMLHelp](quint16 Command, qintptr Data, bool &CallHelp) {
         return hook->HandleHelp(Command, Data, CallHelp);
     });
+    // F1 with no usable help file would otherwise do nothing at all.
+    htmlhelp::setOpenFailureHandler(&TdmHTMLHelp::ReportUnopenedFile);
+}
+
+void TdmHTMLHelp::ReportUnopenedFile(const QString &path)
+{
+    QString text = TranslateText(QStringLiteral("Não foi possível abrir o arquivo de ajuda \"%s\"."));
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, path);
+    dialogs::messageBox(nullptr, text, TranslateText(QStringLiteral("Ajuda")), dialogs::MbOk | dialogs::MbIconError);
 }
 
 void TdmHTMLHelp::remove()
 {
+    htmlhelp::setOpenFailureHandler(nullptr);
     apphelp::setOnHelp(nullptr);
     delete dmHTMLHelp;
     dmHTMLHelp = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // The help hook: answers every help request of the application from the
@@ -20,6 +21,10 @@ public:
     // Clears the application's help event and frees the hook; done after the
     // message loop ends.
     static void remove();
+
+    // The message, in the program's language, that a help file could not be
+    // opened; path names the file on this machine. Installed with the hook.
+    static void ReportUnopenedFile(const QString &path);
 };
 
 // The one hook while installed, else nullptr.

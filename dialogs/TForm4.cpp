@@ -4,6 +4,7 @@
 
 #include "comparison/Dictionary.h"
 #include "comparison/FileVersionText.h"
+#include "dialogs/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
 #include "controls/Translator.h"
 
@@ -56,6 +57,9 @@ TForm4::TForm4(QWidget *parent, const QString &programFile)
     m_ui->Image1->setPixmap(transparentLogo());
     m_ui->LMDSimpleLabel2->installEventFilter(this);
     errorreport::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    // "OK" is neither default nor cancel: Return presses it while it has the
+    // focus, Escape does nothing.
+    DialogKeys::install(this);
 
     m_translator = new Translator(this, Dictionary::instance(), {QStringLiteral("Hint"), QStringLiteral("Caption")});
 }

@@ -2,6 +2,7 @@
 
 #include "ui_TaLog.h"
 
+#include "dialogs/DialogKeys.h"
 #include "dialogs/PagedTextEdit.h"
 #include "platform/gui/ErrorReport.h"
 
@@ -35,6 +36,8 @@ TaLog::TaLog(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TaLog
     m_ui->WPRichText1->setReadOnly(false);
 
     errorreport::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &TaLog::Button1Click);
+    // "Fechar" is neither default nor cancel.
+    DialogKeys::install(this);
     aLog = this;
 }
 

@@ -53,16 +53,20 @@ QWidget *HelpViewer::htmlHelp(QWidget *caller, const QString &fileName, unsigned
         return nullptr;
     }
     const QFileInfo info(suite::mapPath(fileName));
-    if (!info.isFile())
+    if (!info.isFile()) {
+        reportOpenFailure(info.absoluteFilePath());
         return nullptr;
+    }
     const QString key = info.absoluteFilePath();
 
     HelpWindow *window = m_windows.value(key);
     std::unique_ptr<ChmFile> opened;
     if (!window) {
         opened = std::make_unique<ChmFile>(key);
-        if (!opened->isOpen())
+        if (!opened->isOpen()) {
+            reportOpenFailure(key);
             return nullptr;
+        }
     }
     const ChmFile &file = window ? window->file() : *opened;
 

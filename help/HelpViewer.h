@@ -10,8 +10,9 @@ class HelpWindow;
 
 // The help function of this platform: one help window per compiled help
 // file, opened at a context, a topic, the contents or the index. A file that
-// is missing or unreadable, a context the file's map lacks and a topic the
-// file lacks show nothing and report nothing.
+// is missing or unreadable shows nothing and goes to the open-failure
+// handler; a context the file's map lacks and a topic the file lacks show
+// nothing and report nothing.
 class HelpViewer final : public htmlhelp::Provider
 {
 public:

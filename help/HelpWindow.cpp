@@ -7,15 +7,35 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int TopicRole = Qt::UserRole;
+
+// The face the suite's help pages are written in (their style sheet asks for
+// Arial, 10 points): the panes use it too, so the window reads as one.
+QFont helpFont() { return QFont(QStringLiteral("Arial"), 10); }
+
+QToolButton *historyButton(const QString &text, QStyle::StandardPixmap icon, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setEnabled(false);
+    return button;
 }
+} // namespace
 
 HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, QWidget *parent)
     : QWidget(parent, Qt::Window), m_file(std::move(file))
@@ -25,6 +45,7 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, QWidget *parent)
     // Closing the main window ends the program even while help is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(m_file->title().isEmpty() ? QFileInfo(m_file->path()).fileName() : m_file->title());
+    setFont(helpFont());
     resize(820, 600);
 
     m_contents = new QTreeWidget;
@@ -63,8 +84,30 @@ HelpWindow::HelpWindow(std::unique_ptr<ChmFile> file, QWidget *parent)
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 580});
+
+    m_back = historyButton(QStringLiteral("Voltar"), QStyle::SP_ArrowBack, this);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_forward = historyButton(QStringLiteral("Avançar"), QStyle::SP_ArrowForward, this);
+    m_forward->setObjectName(QStringLiteral("forward"));
+    connect(m_back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QWidget::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QWidget::setEnabled);
+    // Anywhere in the window, not only in the page.
+    auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    connect(back, &QShortcut::activated, m_browser, &QTextBrowser::backward);
+    auto *forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this);
+    connect(forward, &QShortcut::activated, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::selectContentsEntry);
+
+    auto *history = new QHBoxLayout;
+    history->setContentsMargins(0, 0, 0, 0);
+    history->addWidget(m_back);
+    history->addWidget(m_forward);
+    history->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(history);
     layout->addWidget(splitter);
 
     fillContents();
@@ -137,6 +180,34 @@ void HelpWindow::showSelectedIndexEntry()
 void HelpWindow::showContentsItem(QTreeWidgetItem *item)
 {
     showSitemapTopic(item->data(0, TopicRole).toString());
+}
+
+void HelpWindow::selectContentsEntry(const QUrl &page)
+{
+    // An entry naming the page with the same anchor wins over one naming the
+    // page alone; a page without an entry leaves no entry marked.
+    QTreeWidgetItem *pageEntry = nullptr;
+    QTreeWidgetItem *anchorEntry = nullptr;
+    for (QTreeWidgetItemIterator it(m_contents); *it && !anchorEntry; ++it) {
+        const QString local = (*it)->data(0, TopicRole).toString();
+        if (local.isEmpty())
+            continue;
+        const QUrl entry = HelpBrowser::urlOf(local);
+        if (entry.path() != page.path())
+            continue;
+        if (entry.fragment() == page.fragment())
+            anchorEntry = *it;
+        else if (!pageEntry)
+            pageEntry = *it;
+    }
+    QTreeWidgetItem *entry = anchorEntry ? anchorEntry : pageEntry;
+    if (!entry) {
+        m_contents->setCurrentItem(nullptr);
+        m_contents->clearSelection();
+        return;
+    }
+    m_contents->setCurrentItem(entry);
+    m_contents->scrollToItem(entry);
 }
 
 void HelpWindow::showSitemapTopic(const QString &topic)

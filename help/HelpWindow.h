@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -8,11 +9,15 @@ class HelpBrowser;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 // The window of one compiled help file: a contents pane and a keyword index
-// pane beside the topic pane. It never keeps the program running on its own.
+// pane beside the topic pane, with Back and Forward through the pages shown
+// (also Alt+Left and Alt+Right). The contents tree marks the page shown, and
+// the whole window speaks in the font of the pages. It never keeps the
+// program running on its own.
 class HelpWindow final : public QWidget
 {
     Q_OBJECT
@@ -37,6 +42,8 @@ public:
     QTreeWidget *contentsTree() const { return m_contents; }
     QLineEdit *indexEdit() const { return m_indexEdit; }
     QListWidget *indexList() const { return m_indexList; }
+    QToolButton *backButton() const { return m_back; }
+    QToolButton *forwardButton() const { return m_forward; }
 
 private:
     void fillContents();
@@ -45,6 +52,8 @@ private:
     void showSelectedIndexEntry();
     void showContentsItem(QTreeWidgetItem *item);
     void showSitemapTopic(const QString &topic);
+    // Marks the contents entry of the page shown, if it has one.
+    void selectContentsEntry(const QUrl &page);
 
     std::unique_ptr<ChmFile> m_file;
     QTabWidget *m_panes = nullptr;
@@ -52,4 +61,6 @@ private:
     QLineEdit *m_indexEdit = nullptr;
     QListWidget *m_indexList = nullptr;
     HelpBrowser *m_browser = nullptr;
+    QToolButton *m_back = nullptr;
+    QToolButton *m_forward = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 class QWidget;
 
@@ -32,6 +33,13 @@ public:
 Provider &provider();
 // Installs p (not owned); nullptr restores the viewer.
 void setProvider(Provider *p);
+
+// Told when a request names a help file that cannot be opened (missing,
+// unreadable, or not a compiled help file); path is the file it names on
+// this machine. Without a handler such a request shows nothing.
+using OpenFailureHandler = std::function<void(const QString &path)>;
+void setOpenFailureHandler(OpenFailureHandler handler);
+void reportOpenFailure(const QString &path);
 
 inline QWidget *HtmlHelp(QWidget *caller, const QString &fileName, unsigned command, quintptr data)
 {

@@ -4,6 +4,7 @@
 
 #include "comparison/Dictionary.h"
 #include "comparison/KeptValues.h"
+#include "dialogs/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/FileDialogSpec.h"
 #include "controls/Translator.h"
@@ -34,6 +35,9 @@ TForm3::TForm3(std::function<void()> saveSettings, QWidget *parent)
     errorreport::connectHandler(m_ui->BitBtn2, &QAbstractButton::clicked, this, &TForm3::BitBtn2Click);
     errorreport::connectHandler(m_ui->Button1, &QAbstractButton::clicked, this, &TForm3::Button1Click);
     errorreport::connectHandler(m_ui->Button2, &QAbstractButton::clicked, this, &TForm3::Button2Click);
+    // No button is the default or the cancel one: Return presses only the
+    // focused button, Escape nothing.
+    DialogKeys::install(this);
 
     new Translator(this, Dictionary::instance(),
                    {QStringLiteral("Hint"), QStringLiteral("Caption"), QStringLiteral("Filter"), QStringLiteral("Title")});

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -116,6 +117,10 @@ private Q_SLOTS:
     void alignmentKeepsLongTextReachable();
 
     void mainWindowEnterMovesToNextField();
+    void publishedEditProperties_data();
+    void publishedEditProperties();
+    void onlyAMoveToAnotherControlIsAnExit_data();
+    void onlyAMoveToAnotherControlIsAnExit();
 
 private:
     TempSuiteFolder m_suite;
@@ -744,6 +749,145 @@ void TstAlignEdit::mainWindowEnterMovesToNextField()
 
     QWidget *tolerances = edit3->parentWidget();
     tolerances->grab().save(testOutputDir() + QStringLiteral("/alignedit-tolerances.png"));
+}
+
+void TstAlignEdit::publishedEditProperties_data()
+{
+    // The control gets the focus by Tab (the whole text selected), then the
+    // cursor goes to the end unless "replace" is set, the keys are typed
+    // ('\b' is Backspace) and the paste text pasted at the cursor.
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");  // text() afterwards
+    QTest::addColumn<QString>("shown"); // what the control shows
+
+    const QVariant upper = QVariant::fromValue(TAlignEdit::ecUpperCase);
+    const QVariant lower = QVariant::fromValue(TAlignEdit::ecLowerCase);
+    QTest::newRow("CharCase upper: set text, typed, pasted")
+        << QByteArray("CharCase") << upper << "ab" << false << "cd" << "ef" << "ABCDEF" << "ABCDEF";
+    QTest::newRow("CharCase lower") << QByteArray("CharCase") << lower << "Ab" << false << "CD" << "Ef" << "abcdef"
+                                    << "abcdef";
+    QTest::newRow("MaxLength stops typing and pasting")
+        << QByteArray("MaxLength") << QVariant(4) << "12" << false << "345" << "6" << "1234" << "1234";
+    QTest::newRow("MaxLength: a longer set text is kept, nothing goes in")
+        << QByteArray("MaxLength") << QVariant(4) << "123456" << false << "7" << "8" << "123456" << "123456";
+    QTest::newRow("MaxLength: replacing the selection makes room")
+        << QByteArray("MaxLength") << QVariant(3) << "123" << true << "45" << "678" << "456" << "456";
+    QTest::newRow("MaxLength 0 is no limit")
+        << QByteArray("MaxLength") << QVariant(0) << "12" << false << "345" << "6" << "123456" << "123456";
+    QTest::newRow("PasswordChar shows masks, keeps the text")
+        << QByteArray("PasswordChar") << QVariant(QChar(u'*')) << "ab" << false << "c\bd" << "ef" << "abdef"
+        << "*****";
+    QTest::newRow("PasswordChar: typing over the selection")
+        << QByteArray("PasswordChar") << QVariant(QChar(u'#')) << "secret" << true << "x\by" << "" << "y" << "#";
+    QTest::newRow("AutoSelect off: entering still selects the whole text")
+        << QByteArray("AutoSelect") << QVariant(false) << "0.0250" << true << "7" << "" << "7" << "7";
+    QTest::newRow("AutoSelect on") << QByteArray("AutoSelect") << QVariant(true) << "0.0250" << true << "7" << ""
+                                   << "7" << "7";
+    QTest::newRow("ReadOnly takes no typing, pasting or Backspace")
+        << QByteArray("ReadOnly") << QVariant(true) << "ab" << false << "c\b" << "ef" << "ab" << "ab";
+}
+
+void TstAlignEdit::publishedEditProperties()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, value);
+    QFETCH(QString, initial);
+    QFETCH(bool, replace);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    ScriptedDialogs dialogs;
+    Host host;
+    QVERIFY(host.active());
+    host.edit->setText(initial);
+    QVERIFY(host.edit->setProperty(property.constData(), value));
+    QCOMPARE(host.edit->property(property.constData()), value);
+    const QString before = host.edit->text();
+    QSignalSpy changed(host.edit, &TAlignEdit::changed);
+
+    host.focusEdit();
+    QCOMPARE(host.edit->textCursor().selectedText().size(), host.edit->shownText().size());
+    if (!replace)
+        host.setCursor(int(host.edit->shownText().size()));
+    typeText(host.edit, typed);
+    if (!pasted.isEmpty())
+        paste(host.edit, pasted);
+
+    QCOMPARE(host.edit->text(), text);
+    QCOMPARE(host.edit->shownText(), shown);
+    QCOMPARE(host.edit->toPlainText(), shown);
+    // OnChange came with the changes, and not without one.
+    QCOMPARE(changed.isEmpty(), text == before);
+    QCOMPARE(dialogs.messages.size(), 0);
+}
+
+void TstAlignEdit::onlyAMoveToAnotherControlIsAnExit_data()
+{
+    QTest::addColumn<QString>("away"); // what takes the keyboard from the field
+    QTest::addColumn<bool>("exit");
+    QTest::newRow("Alt alone: the menu bar's keyboard mode") << "alt" << false;
+    QTest::newRow("another window") << "window" << false;
+    QTest::newRow("Tab to the next field") << "tab" << true;
+    QTest::newRow("Alt, then a click on another field") << "alt-click" << true;
+}
+
+void TstAlignEdit::onlyAMoveToAnotherControlIsAnExit()
+{
+    QFETCH(QString, away);
+    QFETCH(bool, exit);
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    TForm1 form;
+    form.setWindowState(Qt::WindowNoState);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TAlignEdit *edit3 = form.edit3();
+    QSignalSpy exited(edit3, &TAlignEdit::exited);
+    QSignalSpy entered(edit3, &TAlignEdit::entered);
+    edit3->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit3, QStringLiteral("3"));
+    QCOMPARE(edit3->text(), QStringLiteral("3"));
+
+    QWidget other;
+    if (away.startsWith(QLatin1String("alt"))) {
+        QTest::keyClick(edit3, Qt::Key_Alt);
+        QTRY_VERIFY(form.menuBar()->hasFocus());
+        QCOMPARE(exited.size(), 0);
+        if (away == QLatin1String("alt"))
+            QTest::keyClick(form.menuBar(), Qt::Key_Escape);
+        else
+            form.edit4()->setFocus(Qt::MouseFocusReason);
+    } else if (away == QLatin1String("window")) {
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QApplication::setActiveWindow(&form);
+    } else {
+        QTest::keyClick(edit3, Qt::Key_Tab);
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(exited.size(), exit ? 1 : 0);
+    if (exit) {
+        QVERIFY(form.edit4()->hasFocus());
+        QCOMPARE(edit3->text(), QStringLiteral("3.0000")); // the exit handler's format
+        return;
+    }
+    QTRY_VERIFY(edit3->hasFocus());
+    QCOMPARE(entered.size(), 1);
+    QCOMPARE(edit3->text(), QStringLiteral("3"));
+    // Esc still brings back the text the field had when it got the focus.
+    QTest::keyClick(edit3, Qt::Key_Escape);
+    QCOMPARE(edit3->text(), QStringLiteral("0.0250"));
+    QCOMPARE(dialogs.messages.size(), 0);
+    QVERIFY(errors.entries.isEmpty());
 }
 
 QTEST_MAIN(TstAlignEdit)

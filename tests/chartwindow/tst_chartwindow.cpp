@@ -2,7 +2,9 @@
 // redraw events and their errors, the view buttons, the clipboard and texts.
 
 #include "app/TForm1.h"
+#include "chart/Canvas.h"
 #include "chart/ChartDrawing.h"
+#include "chart/ChartHost.h"
 #include "chart/ImageControl.h"
 #include "chart/PlotState.h"
 #include "chart/Tvissec.h"
@@ -20,7 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 #include <qtestspontaneevent.h>
 #include <functional>
 
@@ -63,6 +65,47 @@ void loseFocus(QWidget *w)
 void markPlotState() { plotState().YMax = -12345; }
 bool redrawn() { return plotState().YMax != -12345; }
 
+// The chart as a full redraw gives it on a picture that already has the
+// window's image size, the window's scale and views: what the window must
+// show, copy and print.
+QImage fullRedraw(const Tvissec &w, const ResultsTable &table)
+{
+    struct Host final : ChartHost
+    {
+        const ResultsTable &table;
+        int V;
+        bool xy, xyz;
+        QSize size;
+        QImage picture;
+        Canvas canvas{&picture};
+        Host(const ResultsTable &t, int v, bool a, bool b, QSize s) : table(t), V(v), xy(a), xyz(b), size(s) {}
+        const ResultsTable &chartTable() const override { return table; }
+        int verticalScale() const override { return V; }
+        bool xyDown() const override { return xy; }
+        bool xyzDown() const override { return xyz; }
+        QSize imageSize() const override { return size; }
+        QSize fitImage() override { return size; }
+        Canvas &imageCanvas() override
+        {
+            if (picture.isNull())
+                canvas.resizePicture(size);
+            return canvas;
+        }
+    } host(table, w.se1()->value(), w.bxy()->isChecked(), w.bxyz()->isChecked(), w.Image()->size());
+    ChartDrawing(host).DrawChart();
+    return host.picture;
+}
+
+// Lets the window system's events (show, maximise, resize, paints) run out.
+void settle(QWidget *w)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter final : public QObject
 {
@@ -100,6 +143,13 @@ private Q_SLOTS:
     void repaintsSettle();
     void paintsKeepThePictureUntilAnInputChanges();
     void copiesPictureToClipboard();
+    void pictureIsAFullRedrawAtTheCurrentSize_data();
+    void pictureIsAFullRedrawAtTheCurrentSize();
+    void typedScaleBelowTwoDrawsNothing_data();
+    void typedScaleBelowTwoDrawsNothing();
+    void zeroDrawingHeightIsSilent();
+    void scaleTextsFit_data();
+    void scaleTextsFit();
     void spanishTexts();
     void sampleComparisonWindowPng();
 };
@@ -426,11 +476,15 @@ void TestChartWindow::paintsKeepThePictureUntilAnInputChanges()
     QCOMPARE(w.picture(), before);
     QCOMPARE(rtl::decimalSeparator(), '.');
 
-    // A scale typed as 1 draws nothing then, and the next paint draws it.
+    // A scale typed as 1 draws nothing then, nor at the paints that follow;
+    // a later redraw (a view click) uses it as read.
     w.se1()->selectAll();
     QTest::keyClicks(w.se1(), QStringLiteral("1"));
-    QVERIFY(!redrawn());
+    QCoreApplication::processEvents();
     w.repaint();
+    QVERIFY(!redrawn());
+    w.bxy()->click();
+    w.bxy()->click();
     QCOMPARE(double(plotState().YMax), 1.0);
 
     // A changed cell is drawn by the next paint.
@@ -467,6 +521,165 @@ void TestChartWindow::copiesPictureToClipboard()
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), before.convertToFormat(QImage::Format_RGB32));
     QCOMPARE(px(copied, 100, 50), clGreen);
     QCOMPARE(w.picture(), before); // nothing redrawn
+}
+
+void TestChartWindow::pictureIsAFullRedrawAtTheCurrentSize_data()
+{
+    QTest::addColumn<bool>("maximisedFirst");
+    QTest::addColumn<QSize>("resizeTo"); // empty: no resize after the show
+
+    QTest::newRow("maximised first show") << true << QSize();
+    QTest::newRow("enlarged between paints") << false << QSize(760, 560);
+    QTest::newRow("shrunk between paints") << false << QSize(420, 260);
+    QTest::newRow("maximised, then restored smaller") << true << QSize(500, 330);
+}
+
+void TestChartWindow::pictureIsAFullRedrawAtTheCurrentSize()
+{
+    QFETCH(bool, maximisedFirst);
+    QFETCH(QSize, resizeTo);
+    ErrorRecorder errors;
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    Tvissec w(table);
+    w.InitVerticalScale(); // drawn once at the definition's size
+    if (!maximisedFirst) {
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(600, 400);
+    }
+    w.show();
+    settle(&w);
+    if (resizeTo.isValid()) {
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(resizeTo);
+        settle(&w);
+        QVERIFY(w.Image()->size() != QSize(542, 333));
+    }
+    QCOMPARE(w.picture().size(), w.Image()->size());
+    const QImage expected = fullRedraw(w, table);
+    QCOMPARE(w.picture(), expected);
+    // The whole frame is there: right and bottom edges included.
+    const QImage &pic = w.picture();
+    QCOMPARE(px(pic, pic.width() - 1, pic.height() / 3), clBlack);
+    QCOMPARE(px(pic, 10, pic.height() - 1), clBlack);
+
+    child<QPushButton>(&w, "Button2")->click();
+    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), expected);
+    QVERIFY(chartPicture());
+    QCOMPARE(*chartPicture(), expected);
+
+    // Resized with no paint in between, what leaves the window is current.
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(w.width() - 30, w.height() - 20);
+    QCOMPARE(*chartPicture(), fullRedraw(w, table));
+    QCOMPARE(errors.entries.size(), 0);
+}
+
+void TestChartWindow::typedScaleBelowTwoDrawsNothing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("0") << "0";
+    QTest::newRow("1") << "1";
+    QTest::newRow("-40") << "-40";
+}
+
+void TestChartWindow::typedScaleBelowTwoDrawsNothing()
+{
+    QFETCH(QString, typed);
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    Tvissec w(table);
+    w.InitVerticalScale();
+    w.show();
+    settle(&w);
+    w.se1()->setFocus();
+    settle(&w);
+    const QImage before = w.picture();
+    QVERIFY(!before.isNull());
+    markPlotState();
+    w.se1()->selectAll();
+    if (typed.startsWith(QLatin1Char('-'))) {
+        // The sign alone reads as the minimum, 2, and draws.
+        QTest::keyClick(w.se1(), Qt::Key_Minus);
+        settle(&w);
+        QCOMPARE(double(plotState().YMax), 2.0);
+        markPlotState();
+        QTest::keyClicks(w.se1(), typed.mid(1));
+    } else {
+        QTest::keyClicks(w.se1(), typed);
+    }
+    QCOMPARE(w.se1()->text(), typed);
+    // Paints of the tool bar and of the window come and go; none draws.
+    const QImage shown = w.picture();
+    w.update();
+    settle(&w);
+    w.repaint();
+    QVERIFY2(!redrawn(), qPrintable(typed));
+    QCOMPARE(w.picture(), shown);
+}
+
+void TestChartWindow::zeroDrawingHeightIsSilent()
+{
+    QStringList messages;
+    static QStringList *sink = nullptr;
+    sink = &messages;
+    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        sink->append(m);
+    });
+    {
+        ErrorRecorder errors;
+        ResultsTable table;
+        fillRows(table, kFourPoints);
+        Tvissec w(table);
+        w.InitVerticalScale();
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        settle(&w);
+        // The tool bar alone: nothing of the image shows.
+        w.resize(w.width(), w.height() - w.Image()->height());
+        settle(&w);
+        QCOMPARE(w.Image()->height(), 0);
+        w.repaint();
+        w.bxyz()->click();
+        w.se1()->setValue(50);
+        child<QPushButton>(&w, "Button2")->click();
+        settle(&w);
+        QVERIFY(w.picture().isNull());
+        QCOMPARE(errors.entries.size(), 0);
+    }
+    qInstallMessageHandler(old);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+}
+
+void TestChartWindow::scaleTextsFit_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Portuguese") << 0;
+    QTest::newRow("Spanish") << 1;
+}
+
+void TestChartWindow::scaleTextsFit()
+{
+    QFETCH(int, language);
+    Dictionary::instance().setLanguage(language);
+    ResultsTable table;
+    fillRows(table, kFourPoints);
+    Tvissec w(table);
+    // The caption keeps its place and ends clear of the spin edit.
+    auto *caption = child<QLabel>(&w, "Label1");
+    QCOMPARE(caption->pos(), QPoint(168, 13));
+    QCOMPARE(w.se1()->geometry(), QRect(273, 9, 49, 22));
+    const int textRight = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    QVERIFY2(textRight <= w.se1()->x() - 3, qPrintable(QString::number(textRight)));
+    QVERIFY(caption->font().pointSizeF() >= 8);
+
+    // Five digits show whole: the edit does not scroll whichever end the
+    // cursor is at.
+    w.se1()->setText(QStringLiteral("10000"));
+    w.se1()->setCursorPosition(0);
+    const QImage atStart = w.se1()->grab().toImage();
+    w.se1()->setCursorPosition(5);
+    QCOMPARE(w.se1()->grab().toImage(), atStart);
 }
 
 void TestChartWindow::spanishTexts()

@@ -3,6 +3,7 @@
 
 #include "app/ProgramMain.h"
 #include "app/TForm1.h"
+#include "comparison/Dictionary.h"
 #include "common/TestSupport.h"
 #include "controls/TAlignEdit.h"
 #include "controls/TdmHTMLHelp.h"
@@ -15,10 +16,14 @@
 #include "help/HtmlHelp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -116,8 +121,12 @@ private Q_SLOTS:
     void viewerAtContext();
     void viewerShowsNothing_data();
     void viewerShowsNothing();
+    void unopenedHelpFileIsNamed_data();
+    void unopenedHelpFileIsNamed();
     void viewerFollowsLinks();
     void viewerContentsAndIndex();
+    void viewerHistoryAndContentsInStep();
+    void viewerSpeaksInOneFont();
     void viewerCloseAll();
 };
 
@@ -447,6 +456,60 @@ void TestHelp::viewerShowsNothing()
     QVERIFY(dialogs.messages.isEmpty());
 }
 
+void TestHelp::unopenedHelpFileIsNamed_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("inPlace"); // "": nothing; "sample", "text", "folder"
+    QTest::addColumn<uint>("command");
+    QTest::addColumn<QString>("message"); // "": none; %1 is the file's path
+    QTest::addColumn<QString>("caption");
+
+    const QString pt = QStringLiteral("Não foi possível abrir o arquivo de ajuda \"%1\".");
+    const QString es = QStringLiteral("No fue posible abrir el archivo de ayuda \"%1\".");
+    QTest::newRow("missing, F1") << 0 << "" << uint(HELP_CONTEXT) << pt << "Ajuda";
+    QTest::newRow("missing, F1 in Spanish") << 1 << "" << uint(HELP_CONTEXT) << es << "Ayuda";
+    QTest::newRow("missing, contents") << 0 << "" << uint(HELP_INDEX) << pt << "Ajuda";
+    QTest::newRow("not a help file") << 0 << "text" << uint(HELP_CONTEXT) << pt << "Ajuda";
+    QTest::newRow("a folder in its place") << 1 << "folder" << uint(HELP_CONTEXT) << es << "Ayuda";
+    QTest::newRow("unknown context shows nothing") << 0 << "sample" << uint(HELP_CONTEXT) << "" << "";
+    QTest::newRow("closing needs no file") << 0 << "" << uint(HELP_QUIT) << "" << "";
+}
+
+void TestHelp::unopenedHelpFileIsNamed()
+{
+    QFETCH(int, language);
+    QFETCH(QString, inPlace);
+    QFETCH(uint, command);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+    TempSuiteFolder folder;
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    Dictionary::instance().setLanguage(language);
+    const auto restore = qScopeGuard([] { Dictionary::instance().reset(); });
+    const QString path = folder.file(QStringLiteral("tarvelo.chm"));
+    if (inPlace == QLatin1String("sample"))
+        QVERIFY(QFile::copy(sampleHelpFile(), path));
+    else if (inPlace == QLatin1String("text"))
+        folder.write(QStringLiteral("tarvelo.chm"), QByteArray("texto\r\n"));
+    else if (inPlace == QLatin1String("folder"))
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("tarvelo.chm")));
+    TdmHTMLHelp::install();
+
+    // An unknown context: the sample file's map has no 999.
+    QVERIFY(helpCommand(quint16(command), command == HELP_CONTEXT ? 999 : 0));
+    QVERIFY(HelpViewer::instance().windows().isEmpty());
+    QVERIFY(errors.entries.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(dialogs.messages.isEmpty());
+        return;
+    }
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().text, message.arg(QFileInfo(path).absoluteFilePath()));
+    QCOMPARE(dialogs.messages.first().caption, caption);
+    QCOMPARE(dialogs.messages.first().flags, unsigned(dialogs::MbOk | dialogs::MbIconError));
+}
+
 void TestHelp::viewerFollowsLinks()
 {
     TempSuiteFolder folder;
@@ -519,6 +582,70 @@ void TestHelp::viewerContentsAndIndex()
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
     QCOMPARE(window->panes()->currentIndex(), 1);
     QCOMPARE(window->focusWidget(), window->indexEdit());
+}
+
+void TestHelp::viewerHistoryAndContentsInStep()
+{
+    TempSuiteFolder folder;
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(kSuiteHelp, HH_HELP_CONTEXT, 110));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTreeWidget *tree = window->contentsTree();
+    const auto marked = [tree] { return tree->currentItem() ? tree->currentItem()->text(0) : QString(); };
+    QCOMPARE(marked(), QStringLiteral("Controle de Deformação"));
+    QVERIFY(!window->backButton()->isEnabled());
+    QVERIFY(!window->forwardButton()->isEnabled());
+
+    // Pages shown by a link, by the index, by a new request: each goes into
+    // the history and the tree follows.
+    clickLink(window->browser(), QStringLiteral("gráfico de deformação"));
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
+    QCOMPARE(marked(), QStringLiteral("Gráfico de Deformação"));
+    QCOMPARE(htmlHelpOf(kSuiteHelp, HH_DISPLAY_TOPIC, 0), window);
+    QCOMPARE(marked(), QStringLiteral("Ajuda do Tarvelo"));
+    QVERIFY(window->backButton()->isEnabled());
+
+    window->backButton()->click();
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
+    QCOMPARE(marked(), QStringLiteral("Gráfico de Deformação"));
+    QVERIFY(window->forwardButton()->isEnabled());
+    // Alt+Left and Alt+Right wherever the focus is in the window.
+    window->contentsTree()->setFocus();
+    QTest::keyClick(window->contentsTree(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/deformacao.htm"));
+    QCOMPARE(marked(), QStringLiteral("Controle de Deformação"));
+    QVERIFY(!window->backButton()->isEnabled());
+    window->indexEdit()->setFocus();
+    QTest::keyClick(window->indexEdit(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/grafico.htm"));
+    window->forwardButton()->click();
+    QCOMPARE(window->currentTopic(), QStringLiteral("/index.htm"));
+    QVERIFY(!window->forwardButton()->isEnabled());
+
+    // An index entry with an anchor marks the page's entry in the tree.
+    window->showIndexPane(QStringLiteral("OK e"));
+    QTest::keyClick(window->indexEdit(), Qt::Key_Return);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/topicos/tolerancias.htm"));
+    QCOMPARE(marked(), QStringLiteral("Tolerâncias"));
+}
+
+void TestHelp::viewerSpeaksInOneFont()
+{
+    TempSuiteFolder folder;
+    QVERIFY(QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm"))));
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(kSuiteHelp, HH_HELP_CONTEXT, 110));
+    QVERIFY(window);
+    // The page's body text, as its style sheet sets it.
+    QTextBlock block = window->browser()->document()->begin();
+    while (block.isValid() && !block.text().startsWith(QStringLiteral("O controle")))
+        block = block.next();
+    QVERIFY(block.isValid());
+    const QString page = QFontInfo(block.charFormat().font()).family();
+    for (QWidget *pane : std::initializer_list<QWidget *>{window->contentsTree(), window->indexList(),
+                                                          window->indexEdit(), window->panes()->tabBar(),
+                                                          window->backButton(), window->browser()})
+        QCOMPARE(QFontInfo(pane->font()).family(), page);
 }
 
 void TestHelp::viewerCloseAll()

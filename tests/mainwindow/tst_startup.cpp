@@ -5,6 +5,7 @@
 #include "comparison/Dictionary.h"
 #include "comparison/KeptValues.h"
 #include "comparison/ResultsTable.h"
+#include "controls/GroupBox.h"
 #include "controls/TAlignEdit.h"
 #include "dialogs/TaLog.h"
 #include "platform/Conversions.h"
@@ -13,7 +14,8 @@
 #include "ui_TForm1.h"
 
 #include <QLibraryInfo>
-#include <QtTest>
+#include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -91,6 +93,60 @@ private Q_SLOTS:
         }
         QVERIFY(Form1 == nullptr); // the main window was never kept
         QVERIFY(!QFileInfo::exists(suite.file(QStringLiteral("lumbrastel.ini"))));
+    }
+
+    // Either language starts the same: no row of the empty table is
+    // highlighted, and the group boxes carry their captions on the frame's
+    // top line, above every child at its designed place.
+    void startState_data()
+    {
+        QTest::addColumn<QByteArray>("line17");
+        QTest::newRow("Portuguese") << QByteArray("0");
+        QTest::newRow("Spanish") << QByteArray("1");
+    }
+    void startState()
+    {
+        QFETCH(QByteArray, line17);
+        TempSuiteFolder suite;
+        suite.write(QStringLiteral("brelok.ini"), brelok(line17));
+        StartedWindows w = StartUp();
+        TForm1 &f = *w.mainWindow;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTest::qWait(20);
+        const auto *grid = f.findChild<QTableView *>(QStringLiteral("sg1"));
+        QVERIFY(grid);
+        QVERIFY(!grid->selectionModel()->hasSelection());
+        QVERIFY(!grid->currentIndex().isValid());
+
+        const QList<GroupBox *> boxes = f.findChildren<GroupBox *>();
+        QCOMPARE(boxes.size(), 4);
+        for (GroupBox *box : boxes) {
+            const QString name = box->objectName();
+            const int line = box->frameTop();
+            const QRect gap = box->captionGap();
+            // The line passes through the caption's middle, and the caption
+            // ends above the first row of children.
+            QVERIFY2(gap.top() < line && line < gap.bottom(), qPrintable(name));
+            for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                QVERIFY2(child->y() > line + 1, qPrintable(name + QLatin1Char(' ') + child->objectName()));
+            const QImage image = box->grab().toImage();
+            const QRgb lineColour = image.pixel(gap.left() - 2, line);
+            const QRgb background = image.pixel(gap.left() - 2, line + 4);
+            QVERIFY2(lineColour != background, qPrintable(name));
+            QCOMPARE(image.pixel(box->width() - 20, line), lineColour);
+            QCOMPARE(image.pixel(2, box->height() / 2 + 1), background); // inside the left edge
+            // Under the caption the line is broken: its gap holds no line colour.
+            QVERIFY2(image.pixel(gap.left(), line) != lineColour, qPrintable(name));
+            QVERIFY2(image.pixel(gap.right(), line) != lineColour, qPrintable(name));
+        }
+        // Children at their designed places, relative to their boxes.
+        Ui::TForm1 &ui = *f.ui();
+        QCOMPARE(ui.edit3->pos(), QPoint(106, 12));
+        QCOMPARE(ui.edit5->pos(), QPoint(439, 11));
+        QCOMPARE(ui.Label1->pos(), QPoint(16, 15));
+        QCOMPARE(ui.Edit6->pos(), QPoint(50, 16));
+        QCOMPARE(ui.GroupBox4->geometry(), QRect(16, 146, 729, 40));
     }
 
     void spanishTexts()
