@@ -6,7 +6,7 @@
 #include "comparison/Dictionary.h"
 #include "comparison/ResultsTable.h"
 #include "controls/SpinEdit.h"
-#include "dialogs/DialogKeys.h"
+#include "platform/gui/DialogKeys.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/ErrorReport.h"

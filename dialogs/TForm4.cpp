@@ -4,7 +4,7 @@
 
 #include "comparison/Dictionary.h"
 #include "comparison/FileVersionText.h"
-#include "dialogs/DialogKeys.h"
+#include "platform/gui/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
 #include "controls/Translator.h"
 

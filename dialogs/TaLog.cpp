@@ -2,7 +2,7 @@
 
 #include "ui_TaLog.h"
 
-#include "dialogs/DialogKeys.h"
+#include "platform/gui/DialogKeys.h"
 #include "dialogs/PagedTextEdit.h"
 #include "platform/gui/ErrorReport.h"
 

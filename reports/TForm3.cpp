@@ -4,7 +4,7 @@
 
 #include "comparison/Dictionary.h"
 #include "comparison/KeptValues.h"
-#include "dialogs/DialogKeys.h"
+#include "platform/gui/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/FileDialogSpec.h"
 #include "controls/Translator.h"

@@ -22,7 +22,7 @@ namespace {
 std::unique_ptr<QDialog> makeDialog(const QString &name, const ResultsTable &table)
 {
     if (name == QLatin1String("paths"))
-        return std::make_unique<TForm3>();
+        return std::make_unique<TForm3>([] {});
     if (name == QLatin1String("about"))
         return std::make_unique<TForm4>();
     if (name == QLatin1String("history"))

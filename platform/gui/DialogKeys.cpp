@@ -1,4 +1,4 @@
-#include "dialogs/DialogKeys.h"
+#include "platform/gui/DialogKeys.h"
 
 #include <QDialog>
 #include <QKeyEvent>
