@@ -1,6 +1,7 @@
 #include "controls/TAlignEdit.h"
 
 #include "controls/EntradaCheck.h"
+#include "controls/ShownText.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ void TAlignEdit::setText(const QString &text)
         return;
     m_text = text;
     m_settingText = true;
-    setPlainText(text);
+    setPlainText(shownText(text));
     m_settingText = false;
     m_shownText = documentText(document());
     applyAlignment();
