@@ -37,8 +37,8 @@ public:
 
     // The run-time message for a system error number (errno).
     static EInOutError fromErrno(int err, const QString &path = QString());
-    // A pipe, a device or a socket where a file was expected: the run time
-    // has no message for it, as such names never reach its file dialogs.
+    // A pipe, a device or a socket where a file was expected; the message
+    // names it, as no run-time message fits.
     static EInOutError notRegularFile(const QString &path);
 
 private:
