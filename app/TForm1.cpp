@@ -94,11 +94,11 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-QLineEdit *TForm1::Edit1() const { return m_ui->Edit1; }
-QLineEdit *TForm1::Edit2() const { return m_ui->Edit2; }
-QLineEdit *TForm1::Edit6() const { return m_ui->Edit6; }
-QLineEdit *TForm1::Edit7() const { return m_ui->Edit7; }
-QLineEdit *TForm1::Edit8() const { return m_ui->Edit8; }
+LongTextEdit *TForm1::Edit1() const { return m_ui->Edit1; }
+LongTextEdit *TForm1::Edit2() const { return m_ui->Edit2; }
+LongTextEdit *TForm1::Edit6() const { return m_ui->Edit6; }
+LongTextEdit *TForm1::Edit7() const { return m_ui->Edit7; }
+LongTextEdit *TForm1::Edit8() const { return m_ui->Edit8; }
 TAlignEdit *TForm1::edit3() const { return m_ui->edit3; }
 TAlignEdit *TForm1::edit4() const { return m_ui->edit4; }
 TAlignEdit *TForm1::edit5() const { return m_ui->edit5; }

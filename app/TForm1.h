@@ -2,6 +2,7 @@
 
 #include "comparison/ResultsTable.h"
 #include "reports/ReportSource.h"
+#include "controls/LongTextEdit.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -12,7 +13,6 @@ class TForm1;
 class FileDialogSpec;
 class Translator;
 class QMenu;
-class QLineEdit;
 class QPushButton;
 class StringAlignGrid;
 class TAlignEdit;
@@ -31,11 +31,11 @@ public:
     static constexpr int HelpContext = 110;
 
     // Components of the window definition, by their names.
-    QLineEdit *Edit1() const;
-    QLineEdit *Edit2() const;
-    QLineEdit *Edit6() const;
-    QLineEdit *Edit7() const;
-    QLineEdit *Edit8() const;
+    LongTextEdit *Edit1() const;
+    LongTextEdit *Edit2() const;
+    LongTextEdit *Edit6() const;
+    LongTextEdit *Edit7() const;
+    LongTextEdit *Edit8() const;
     TAlignEdit *edit3() const;
     TAlignEdit *edit4() const;
     TAlignEdit *edit5() const;

@@ -1,6 +1,7 @@
 #include "controls/TAlignEdit.h"
 
 #include "controls/EntradaCheck.h"
+#include "controls/ShownText.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ void TAlignEdit::setText(const QString &text)
         return;
     m_text = newText;
     m_settingText = true;
-    setPlainText(newText);
+    setPlainText(shownText(newText));
     m_settingText = false;
     const QString plain = documentText(document());
     if (m_passwordChar.isNull()) {

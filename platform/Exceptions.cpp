@@ -37,3 +37,8 @@ EInOutError EInOutError::fromErrno(int err, const QString &path)
         return EInOutError(QStringLiteral("I/O error %1").arg(err), err);
     }
 }
+
+EInOutError EInOutError::notRegularFile(const QString &path)
+{
+    return EInOutError(QStringLiteral("'%1' is not a regular file").arg(QDir::toNativeSeparators(path)), 5);
+}

@@ -37,6 +37,9 @@ public:
 
     // The run-time message for a system error number (errno).
     static EInOutError fromErrno(int err, const QString &path = QString());
+    // A pipe, a device or a socket where a file was expected; the message
+    // names it, as no run-time message fits.
+    static EInOutError notRegularFile(const QString &path);
 
 private:
     int m_errorCode;

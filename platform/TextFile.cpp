@@ -3,10 +3,13 @@
 #include "platform/Cp1252.h"
 #include "platform/Exceptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,21 +21,54 @@ constexpr char kEndOfFile = 26;
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
+// The file that path names once every symbolic link on the way is followed,
+// whether it exists or not: the file that writing through a dangling link
+// creates. Raises EInOutError for a chain of links that does not end.
+QString linkTarget(const QString &path)
+{
+    QString at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            return at;
+        const QByteArray link = nativePath(at);
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(link.constData(), buf, sizeof buf);
+        if (n < 0 || size_t(n) >= sizeof buf)
+            throw EInOutError::fromErrno(n < 0 ? errno : ENAMETOOLONG, path);
+        const QString next = QFile::decodeName(QByteArray(buf, int(n)));
+        at = QDir::isAbsolutePath(next) ? next : info.absolutePath() + QLatin1Char('/') + next;
+    }
+    throw EInOutError::fromErrno(ELOOP, path);
+}
+
 } // namespace
 
 TextFileReader::TextFileReader(const QString &path) : m_path(path)
 {
     if (path.isEmpty())
         throw EInOutError::fromErrno(ENOENT, path);
-    m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a pipe waits for a writer, for ever if
+    // none comes; the type is known only once the file is open.
+    m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         throw EInOutError::fromErrno(errno, path);
     struct stat st {};
-    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(m_fd);
-        m_fd = -1;
-        throw EInOutError::fromErrno(EACCES, path);
+    if (::fstat(m_fd, &st) != 0) {
+        const int err = errno;
+        close();
+        throw EInOutError::fromErrno(err, path);
     }
+    if (!S_ISREG(st.st_mode)) {
+        close();
+        // A folder is refused as the run time refuses it; a device such as
+        // /dev/zero would otherwise give bytes without end.
+        if (S_ISDIR(st.st_mode))
+            throw EInOutError::fromErrno(EACCES, path);
+        throw EInOutError::notRegularFile(path);
+    }
+    m_left = quint64(st.st_size);
+    m_atEnd = m_left == 0;
     m_buffer.reset(new char[kBufferSize]);
 }
 
@@ -55,7 +91,10 @@ bool TextFileReader::fill()
     if (m_atEnd || m_fd < 0)
         return false;
     for (;;) {
-        const ssize_t n = ::read(m_fd, m_buffer.get(), kBufferSize);
+        // The size at the open bounds the read: a file that keeps growing
+        // (a log being written) cannot make a line, or the reading, endless.
+        const size_t want = size_t(std::min<quint64>(kBufferSize, m_left));
+        const ssize_t n = want == 0 ? 0 : ::read(m_fd, m_buffer.get(), want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -65,6 +104,7 @@ bool TextFileReader::fill()
             m_atEnd = true;
             return false;
         }
+        m_left -= quint64(n);
         m_pos = 0;
         m_len = size_t(n);
         return true;
@@ -132,6 +172,8 @@ TextFileWriter::TextFileWriter(const QString &path, Mode mode) : m_path(path), m
     const QByteArray target = nativePath(path);
     struct stat st {};
     const bool exists = ::stat(target.constData(), &st) == 0;
+    if (!exists && errno == ELOOP)
+        throw EInOutError::fromErrno(errno, path);
     if (exists) {
         if (S_ISDIR(st.st_mode))
             throw EInOutError::fromErrno(EACCES, path);
@@ -147,10 +189,10 @@ TextFileWriter::TextFileWriter(const QString &path, Mode mode) : m_path(path), m
         m_mode = Mode::Truncate;
 
     if (m_mode == Mode::Replace) {
-        // Through a symbolic link the linked file is the one replaced; the
-        // link itself stays.
+        // Through a symbolic link the linked file is the one replaced, or
+        // created when the link names no file yet; the link itself stays.
         const QFileInfo link(path);
-        m_replacePath = link.isSymLink() && exists ? link.canonicalFilePath() : path;
+        m_replacePath = !exists ? linkTarget(path) : link.isSymLink() ? link.canonicalFilePath() : path;
         const QFileInfo info(m_replacePath);
         QByteArray tmpl = nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
         m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
@@ -162,18 +204,29 @@ TextFileWriter::TextFileWriter(const QString &path, Mode mode) : m_path(path), m
                 return m;
             }()));
         } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
-            // The folder takes no new file, but the file itself may be writable:
-            // fall back to writing it in place.
+            // The folder takes no new file, but the file itself may be
+            // writable: it is overwritten in place, once its new size is
+            // reserved (close).
             m_mode = Mode::Truncate;
+            m_inPlace = true;
         } else {
-            throw EInOutError::fromErrno(errno, path);
+            throw EInOutError::fromErrno(errno, m_replacePath);
         }
     }
     if (m_mode == Mode::Truncate) {
-        m_writePath = path;
-        m_fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (m_fd < 0)
-            throw EInOutError::fromErrno(errno, path);
+        m_writePath = m_inPlace ? m_replacePath : path;
+        // O_NONBLOCK: a pipe that nobody reads fails at once (ENXIO) instead
+        // of holding the window until a reader comes.
+        m_fd = ::open(nativePath(m_writePath).constData(),
+                      O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (m_inPlace ? 0 : O_TRUNC), 0666);
+        if (m_fd < 0) {
+            if (errno == ENXIO)
+                throw EInOutError::notRegularFile(path);
+            throw EInOutError::fromErrno(errno, m_writePath);
+        }
+        const int flags = ::fcntl(m_fd, F_GETFL);
+        if (flags != -1)
+            ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     m_buffer.reserve(kBufferSize);
 }
@@ -197,11 +250,11 @@ void TextFileWriter::fail(int err)
     throw EInOutError::fromErrno(err, m_path);
 }
 
-void TextFileWriter::flushBuffer()
+void TextFileWriter::writeAll(const char *data, size_t size)
 {
     size_t done = 0;
-    while (done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -209,6 +262,17 @@ void TextFileWriter::flushBuffer()
         }
         done += size_t(n);
     }
+}
+
+void TextFileWriter::flushBuffer()
+{
+    if (m_inPlace) {
+        m_held.push_back(std::move(m_buffer));
+        m_buffer = std::string();
+        m_buffer.reserve(kBufferSize);
+        return;
+    }
+    writeAll(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
 }
 
@@ -236,10 +300,40 @@ void TextFileWriter::writeLine(const QString &text)
     writeLine(std::string_view(text.toStdString()));
 }
 
+void TextFileWriter::closeInPlace()
+{
+    if (!m_buffer.empty())
+        flushBuffer();
+    off_t size = 0;
+    for (const std::string &chunk : m_held)
+        size += off_t(chunk.size());
+    // Until the whole new size is reserved the old file stays as it was: a
+    // full disk refuses the reservation, not the middle of the overwrite.
+    if (size > 0) {
+        const int err = ::posix_fallocate(m_fd, 0, size);
+        if (err != 0)
+            fail(err);
+    }
+    for (const std::string &chunk : m_held)
+        writeAll(chunk.data(), chunk.size());
+    m_held.clear();
+    if (::ftruncate(m_fd, size) != 0 || ::fsync(m_fd) != 0)
+        fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(errno);
+    m_closed = true;
+}
+
 void TextFileWriter::close()
 {
     if (m_closed)
         return;
+    if (m_inPlace) {
+        closeInPlace();
+        return;
+    }
     flushBuffer();
     if (m_mode == Mode::Replace && ::fsync(m_fd) != 0)
         fail(errno);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Line-oriented text files in the suite's format: code page 1252 bytes, lines
 // ended by CR (an LF right after the CR belongs to the line end, a lone LF is
@@ -14,7 +15,10 @@
 class TextFileReader final
 {
 public:
-    // Opens path for reading; raises EInOutError when it cannot.
+    // Opens path for reading; raises EInOutError when it cannot. Only a
+    // regular file is read: a folder, a pipe, a device or a socket raises
+    // EInOutError at once, without waiting for a writer. Reading stops at the
+    // size that the file had when it was opened, whatever is appended later.
     explicit TextFileReader(const QString &path);
     ~TextFileReader();
     TextFileReader(const TextFileReader &) = delete;
@@ -40,6 +44,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     size_t m_pos = 0;
     size_t m_len = 0;
+    quint64 m_left = 0; // bytes of the file not yet read
     bool m_atEnd = false;
 };
 
@@ -51,12 +56,16 @@ public:
         Truncate,
         // The new content goes to a file beside the target that replaces it only
         // once complete and flushed, so a failed write leaves the old file whole.
+        // When the folder takes no new file, the content is held until close,
+        // which reserves its whole size in the old file before overwriting it.
         // A device or a pipe is written in place.
         Replace,
     };
 
     // Opens path for writing; raises EInOutError when it cannot. The folder is
-    // never created.
+    // never created. Through a symbolic link the linked file is written, and
+    // created when the link names no file yet. A pipe that no process reads
+    // raises EInOutError instead of waiting for a reader.
     explicit TextFileWriter(const QString &path, Mode mode = Mode::Replace);
     ~TextFileWriter();
     TextFileWriter(const TextFileWriter &) = delete;
@@ -73,6 +82,8 @@ public:
 
 private:
     void flushBuffer();
+    void writeAll(const char *data, size_t size);
+    void closeInPlace();
     [[noreturn]] void fail(int err);
 
     QString m_path;
@@ -81,5 +92,9 @@ private:
     Mode m_mode;
     int m_fd = -1;
     std::string m_buffer;
+    // In place of a replacement that the folder refused: the whole content,
+    // kept until close, as the old file must not change before it fits.
+    bool m_inPlace = false;
+    std::vector<std::string> m_held;
     bool m_closed = false;
 };

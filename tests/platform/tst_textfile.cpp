@@ -63,6 +63,55 @@ private Q_SLOTS:
         QCOMPARE(in.readLine(), std::string("end"));
     }
 
+    void readingStopsAtTheSizeWhenOpened()
+    {
+        // A file that grows while it is read (a log being written, or a
+        // writer racing the reader) cannot make the read endless.
+        const QString path = write("a\r\nb");
+        TextFileReader in(path);
+        QFile more(path);
+        QVERIFY(more.open(QIODevice::Append));
+        more.write(QByteArray(200000, 'x'));
+        more.close();
+        QCOMPARE(in.readLine(), std::string("a"));
+        QCOMPARE(in.readLine(), std::string("b"));
+        QVERIFY(in.eof());
+    }
+
+    void writesThroughLinksToNothing_data()
+    {
+        QTest::addColumn<QStringList>("links"); // each name links to the next; the last is the target
+        QTest::addColumn<QString>("message");   // empty: the target is created
+        QTest::newRow("link to a file in another folder") << QStringList{"w.dff", "sub/target.dff"} << QString();
+        QTest::newRow("chain of links") << QStringList{"w.dff", "second.dff", "sub/target.dff"} << QString();
+        QTest::newRow("target in a missing folder") << QStringList{"w.dff", "gone/target.dff"} << QStringLiteral("Invalid filename");
+        QTest::newRow("loop") << QStringList{"w.dff", "second.dff", "w.dff"} << QStringLiteral("I/O error 40");
+    }
+    void writesThroughLinksToNothing()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("sub"));
+        for (int i = 0; i + 1 < links.size(); ++i)
+            QCOMPARE(::symlink(QFile::encodeName(links.at(i + 1)).constData(), QFile::encodeName(dir.filePath(links.at(i))).constData()), 0);
+        try {
+            TextFileWriter out(dir.filePath(links.first()));
+            out.writeLine(std::string_view("new"));
+            out.close();
+            QVERIFY2(message.isEmpty(), "no error raised");
+            QFile target(dir.filePath(links.last()));
+            QVERIFY(target.open(QIODevice::ReadOnly));
+            QCOMPARE(target.readAll(), QByteArray("new\r\n"));
+            QVERIFY(QFileInfo(dir.filePath(links.first())).isSymLink());
+        } catch (const EInOutError &e) {
+            QCOMPARE(e.message(), message);
+        }
+        // No temporary file is left behind, wherever it was made.
+        for (const QString &folder : {dir.path(), dir.filePath(QStringLiteral("sub"))})
+            QCOMPARE(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
     void missingFile_data()
     {
         QTest::addColumn<QString>("relative");
