@@ -67,7 +67,7 @@ void TAlignEdit::setText(const QString &text)
         return;
     m_text = newText;
     m_settingText = true;
-    setPlainText(shownText(newText));
+    setPlainText(::shownText(newText));
     m_settingText = false;
     const QString plain = documentText(document());
     if (m_passwordChar.isNull()) {
