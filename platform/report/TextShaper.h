@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/report/FontSpec.h"
+
+#include <QRawFont>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace report {
+
+// One face of an installed font, as the shaper met it: every run of that face
+// points to the same object, so a file writer can collect the glyphs it needs.
+struct FontFace
+{
+    QRawFont raw;   // at TextShaper::EmPixels pixels
+    QString key;    // family, style and weight: the same key is the same face
+};
+
+// A text of one line shaped in one font, positions in ems from the start of the
+// line (multiply by the font size to get lengths).
+struct ShapedText
+{
+    struct Run
+    {
+        const FontFace *face = nullptr;
+        std::vector<quint32> glyphs;
+        std::vector<double> x;      // pen position of each glyph, ems
+        std::vector<double> y;      // below the baseline, ems; empty when all are on it
+        std::vector<char32_t> chars; // the character each glyph stands for, 0 when not known
+    };
+    std::vector<Run> runs;
+    double width = 0.0;   // advance of the whole line, ems
+    double ascent = 0.0;  // of the primary face, ems
+    double descent = 0.0; // positive, ems
+    double underlinePosition = 0.0; // below the baseline, ems
+    double lineThickness = 0.0;     // ems
+};
+
+// Shapes single-line texts the way QPainter::drawText places them (kerning on,
+// no hinting) and keeps each result: a report prints the same captions,
+// names and status words on every page. Texts of plain Latin script in fonts
+// that hold every character take a short path through the font's tables;
+// anything else (other scripts, characters from fallback fonts) goes through
+// Qt's full text layout.
+class TextShaper final
+{
+public:
+    TextShaper();
+    ~TextShaper();
+    TextShaper(const TextShaper &) = delete;
+    TextShaper &operator=(const TextShaper &) = delete;
+
+    // The shaped text; it stays valid while the shaper lives.
+    const ShapedText &shape(const QString &text, const FontSpec &font);
+
+    // Every face used so far, in order of first use.
+    const std::vector<std::unique_ptr<FontFace>> &faces() const { return m_faces; }
+
+    // The pixel size faces are shaped at: large, so rounding to 1/64 pixel is
+    // far below what any device shows.
+    static constexpr double EmPixels = 1000.0;
+
+private:
+    struct Primary
+    {
+        FontSpec spec;
+        QFont font; // at EmPixels pixels
+        const FontFace *face = nullptr;
+        ShapedText metrics; // no runs: the face's vertical metrics
+        std::unordered_map<QString, std::unique_ptr<ShapedText>> shaped;
+    };
+    Primary &primary(const FontSpec &font);
+    const FontFace *face(const QRawFont &raw);
+    bool shapeSimply(const QString &text, const Primary &p, ShapedText &out) const;
+    void shapeFully(const QString &text, const Primary &p, ShapedText &out);
+
+    std::vector<std::unique_ptr<FontFace>> m_faces;
+    std::unordered_map<QString, FontFace *> m_faceByKey;
+    std::vector<std::unique_ptr<Primary>> m_primaries;
+    Primary *m_last = nullptr; // consecutive texts mostly share a font
+};
+
+} // namespace report
