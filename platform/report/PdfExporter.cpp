@@ -196,21 +196,10 @@ struct EmbeddedFont
     const FontFace *face = nullptr;
     int id = 0;         // the Type0 font, named /F<id> in the resources
     std::vector<bool> used;
-    std::vector<double> advance; // nominal advance by glyph, thousandths of an em; < 0 not yet asked
     QHash<quint32, char32_t> unicode;
 
-    double nominal(quint32 glyph)
-    {
-        if (glyph >= advance.size())
-            advance.resize(size_t(glyph) + 1, -1.0);
-        double &a = advance[glyph];
-        if (a < 0) {
-            QPointF adv;
-            face->raw.advancesForGlyphIndexes(&glyph, &adv, 1);
-            a = adv.x() / TextShaper::EmPixels * 1000.0;
-        }
-        return a;
-    }
+    // Thousandths of an em, the unit of widths and of kerning in a PDF.
+    double nominal(quint32 glyph) const { return face->advance(glyph) * 1000.0; }
 };
 
 class PdfDocument
@@ -285,6 +274,7 @@ private:
     struct State
     {
         bool inText = false;
+        long long lineX = 0, lineY = 0; // start of the text line, thousandths of a point
         const EmbeddedFont *font = nullptr;
         double fontSize = -1;
         QRgb fill = 0xff000000, stroke = 0xff000000;
@@ -453,6 +443,7 @@ private:
             if (!m_state.inText) {
                 c += "BT\n";
                 m_state.inText = true;
+                m_state.lineX = m_state.lineY = 0;
             }
             if (m_state.font != &font || m_state.fontSize != size) {
                 m_state.font = &font;
@@ -499,12 +490,16 @@ private:
                     font.unicode.insert(g, run.chars[i]);
             }
         }
+        // Moves from the previous text, in thousandths of a point so that
+        // the steps add up to the places exactly.
         auto position = [&](double gx, double gy) {
-            c += "1 0 0 1 ";
-            appendNumber(c, x + gx * size, 3);
+            const long long tx = std::llround((x + gx * size) * 1000), ty = std::llround((baseline - gy * size) * 1000);
+            appendNumber(c, double(tx - m_state.lineX) / 1000, 3);
             c += ' ';
-            appendNumber(c, baseline - gy * size, 3);
-            c += " Tm";
+            appendNumber(c, double(ty - m_state.lineY) / 1000, 3);
+            c += " Td";
+            m_state.lineX = tx;
+            m_state.lineY = ty;
         };
         if (!run.y.empty()) {
             // Marks placed above or below their letters: each glyph where the
@@ -611,7 +606,7 @@ private:
 
     void writeFont(EmbeddedFont &f)
     {
-        const QRawFont &raw = f.face->raw;
+        const QRawFont &raw = f.face->raw();
         std::vector<quint32> glyphs;
         for (size_t g = 0; g < f.used.size(); ++g)
             if (f.used[g])

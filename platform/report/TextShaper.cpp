@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace report {
 
@@ -27,23 +28,97 @@ bool plainLatin(char16_t u)
     return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < 0x250 && u != 0xad);
 }
 
+quint16 u16(const QByteArray &b, qsizetype at)
+{
+    return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
+}
+
 } // namespace
+
+FontFace::FontFace(const QRawFont &raw, const QString &key) : m_raw(raw), m_key(key), m_latin(0x250, ~0u)
+{
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray hhea = raw.fontTable("hhea");
+    const QByteArray hmtx = raw.fontTable("hmtx");
+    const QByteArray maxp = raw.fontTable("maxp");
+    if (head.size() >= 54 && hhea.size() >= 36 && maxp.size() >= 6) {
+        const double unitsPerEm = u16(head, 18);
+        const int glyphs = u16(maxp, 4);
+        const int metrics = u16(hhea, 34);
+        if (unitsPerEm > 0 && metrics > 0 && hmtx.size() >= qsizetype(metrics) * 4) {
+            m_advance.resize(size_t(glyphs));
+            for (int g = 0; g < glyphs; ++g)
+                m_advance[size_t(g)] = u16(hmtx, qsizetype(std::min(g, metrics - 1)) * 4) / unitsPerEm;
+        }
+        // Kerning pairs of the 'kern' table's horizontal format-0 subtables,
+        // the pairs QRawFont and the text layout apply to these fonts.
+        const QByteArray kern = raw.fontTable("kern");
+        if (unitsPerEm > 0 && kern.size() >= 4 && u16(kern, 0) == 0) {
+            const int tables = u16(kern, 2);
+            qsizetype at = 4;
+            for (int t = 0; t < tables && at + 6 <= kern.size(); ++t) {
+                const int length = u16(kern, at + 2);
+                const int coverage = u16(kern, at + 4);
+                if (coverage == 0x0001 && at + 14 <= kern.size()) {
+                    const int pairs = u16(kern, at + 6);
+                    for (int i = 0; i < pairs && at + 14 + qsizetype(i + 1) * 6 <= kern.size(); ++i) {
+                        const qsizetype pair = at + 14 + qsizetype(i) * 6;
+                        m_kerning.insert(quint32(u16(kern, pair)) << 16 | u16(kern, pair + 2),
+                                         qint16(u16(kern, pair + 4)) / unitsPerEm);
+                    }
+                }
+                if (length < 6)
+                    break;
+                at += length;
+            }
+        }
+    }
+}
+
+double FontFace::advance(quint32 glyph) const
+{
+    if (glyph < m_advance.size())
+        return m_advance[glyph];
+    QPointF adv;
+    m_raw.advancesForGlyphIndexes(&glyph, &adv, 1);
+    return adv.x() / TextShaper::EmPixels;
+}
+
+double FontFace::kerning(quint32 left, quint32 right) const
+{
+    if (m_kerning.isEmpty() || left > 0xffff || right > 0xffff)
+        return 0.0;
+    return m_kerning.value(left << 16 | right, 0.0);
+}
+
+quint32 FontFace::latinGlyph(char16_t c)
+{
+    if (c >= m_latin.size())
+        return 0;
+    quint32 &g = m_latin[c];
+    if (g == ~0u) {
+        const QChar ch(c);
+        quint32 glyph = 0;
+        int count = 1;
+        if (!m_raw.glyphIndexesForChars(&ch, 1, &glyph, &count) || count != 1)
+            glyph = 0;
+        g = glyph;
+    }
+    return g;
+}
 
 TextShaper::TextShaper() = default;
 TextShaper::~TextShaper() = default;
 
-const FontFace *TextShaper::face(const QRawFont &raw)
+FontFace *TextShaper::face(const QRawFont &raw)
 {
     const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|') +
                         QString::number(raw.weight()) + QLatin1Char('|') + QString::number(int(raw.style()));
     auto it = m_faceByKey.find(key);
     if (it != m_faceByKey.end())
         return it->second;
-    auto f = std::make_unique<FontFace>();
-    f->raw = raw;
-    f->key = key;
-    FontFace *ptr = f.get();
-    m_faces.push_back(std::move(f));
+    m_faces.push_back(std::make_unique<FontFace>(raw, key));
+    FontFace *ptr = m_faces.back().get();
     m_faceByKey.emplace(key, ptr);
     return ptr;
 }
@@ -72,50 +147,49 @@ TextShaper::Primary &TextShaper::primary(const FontSpec &font)
 const ShapedText &TextShaper::shape(const QString &text, const FontSpec &font)
 {
     Primary &p = primary(font);
-    auto it = p.shaped.find(text);
-    if (it != p.shaped.end())
+    if (shapeSimply(text, p, m_scratch))
+        return m_scratch;
+    auto it = p.laidOut.find(text);
+    if (it != p.laidOut.end())
         return *it->second;
     auto shaped = std::make_unique<ShapedText>(p.metrics);
-    const QString line = singleLine(text);
-    if (!shapeSimply(line, p, *shaped)) {
-        *shaped = p.metrics;
-        shapeFully(line, p, *shaped);
-    }
-    return *p.shaped.emplace(text, std::move(shaped)).first->second;
+    shapeFully(singleLine(text), p, *shaped);
+    return *p.laidOut.emplace(text, std::move(shaped)).first->second;
 }
 
-bool TextShaper::shapeSimply(const QString &text, const Primary &p, ShapedText &out) const
+bool TextShaper::shapeSimply(const QString &text, Primary &p, ShapedText &out)
 {
-    const int n = int(text.size());
-    if (n == 0)
-        return true;
-    for (QChar c : text)
-        if (!plainLatin(c.unicode()))
-            return false;
-    const QRawFont &raw = p.face->raw;
-    QVarLengthArray<quint32, 64> glyphs(n);
-    int count = n;
-    if (!raw.glyphIndexesForChars(text.constData(), n, glyphs.data(), &count) || count != n)
-        return false;
-    for (quint32 g : glyphs)
-        if (g == 0) // not in this font: a fallback font draws it
-            return false;
-    QVarLengthArray<QPointF, 64> advances(n);
-    if (!raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), n, QRawFont::KernedAdvances))
-        return false;
-    ShapedText::Run run;
+    FontFace &face = *p.face;
+    out.width = 0;
+    out.ascent = p.metrics.ascent;
+    out.descent = p.metrics.descent;
+    out.underlinePosition = p.metrics.underlinePosition;
+    out.lineThickness = p.metrics.lineThickness;
+    out.runs.resize(1);
+    ShapedText::Run &run = out.runs[0];
     run.face = p.face;
-    run.glyphs.assign(glyphs.begin(), glyphs.end());
-    run.x.resize(size_t(n));
-    run.chars.resize(size_t(n));
+    run.glyphs.clear();
+    run.x.clear();
+    run.y.clear();
+    run.chars.clear();
     double x = 0;
-    for (int i = 0; i < n; ++i) {
-        run.x[size_t(i)] = x / EmPixels;
-        run.chars[size_t(i)] = text[i].unicode();
-        x += advances[i].x();
+    quint32 previous = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!plainLatin(u))
+            return false;
+        const quint32 g = face.latinGlyph(u);
+        if (g == 0) // not in this face: a fallback font draws it
+            return false;
+        if (!run.glyphs.empty())
+            x += face.kerning(previous, g);
+        run.glyphs.push_back(g);
+        run.x.push_back(x);
+        run.chars.push_back(u);
+        x += face.advance(g);
+        previous = g;
     }
-    out.width = x / EmPixels;
-    out.runs.push_back(std::move(run));
+    out.width = x;
     return true;
 }
 

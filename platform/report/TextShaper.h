@@ -2,6 +2,8 @@
 
 #include "platform/report/FontSpec.h"
 
+#include <QFont>
+#include <QHash>
 #include <QRawFont>
 #include <QString>
 #include <memory>
@@ -10,12 +12,31 @@
 
 namespace report {
 
-// One face of an installed font, as the shaper met it: every run of that face
+// One face of an installed font as the shaper met it, with the metrics every
+// text of the face repeats: glyph advances, kerning pairs and the glyphs of
+// Latin characters, read once from the font's tables. Every run of the face
 // points to the same object, so a file writer can collect the glyphs it needs.
-struct FontFace
+class FontFace final
 {
-    QRawFont raw;   // at TextShaper::EmPixels pixels
-    QString key;    // family, style and weight: the same key is the same face
+public:
+    explicit FontFace(const QRawFont &raw, const QString &key);
+
+    const QRawFont &raw() const { return m_raw; } // at TextShaper::EmPixels pixels
+    const QString &key() const { return m_key; } // family, style and weight
+
+    // The nominal advance of glyph, ems.
+    double advance(quint32 glyph) const;
+    // How much the pair left, right moves closer (negative) or apart, ems.
+    double kerning(quint32 left, quint32 right) const;
+    // The glyph of a character below U+0250; 0 when the face has none.
+    quint32 latinGlyph(char16_t c);
+
+private:
+    QRawFont m_raw;
+    QString m_key;
+    std::vector<double> m_advance; // from 'hmtx'; empty when it could not be read
+    QHash<quint32, double> m_kerning; // left << 16 | right
+    std::vector<quint32> m_latin; // by character; ~0u not looked up yet
 };
 
 // A text of one line shaped in one font, positions in ems from the start of the
@@ -26,8 +47,8 @@ struct ShapedText
     {
         const FontFace *face = nullptr;
         std::vector<quint32> glyphs;
-        std::vector<double> x;      // pen position of each glyph, ems
-        std::vector<double> y;      // below the baseline, ems; empty when all are on it
+        std::vector<double> x;       // pen position of each glyph, ems
+        std::vector<double> y;       // below the baseline, ems; empty when all are on it
         std::vector<char32_t> chars; // the character each glyph stands for, 0 when not known
     };
     std::vector<Run> runs;
@@ -39,11 +60,10 @@ struct ShapedText
 };
 
 // Shapes single-line texts the way QPainter::drawText places them (kerning on,
-// no hinting) and keeps each result: a report prints the same captions,
-// names and status words on every page. Texts of plain Latin script in fonts
-// that hold every character take a short path through the font's tables;
-// anything else (other scripts, characters from fallback fonts) goes through
-// Qt's full text layout.
+// no hinting). Texts of plain Latin script in fonts that hold every character
+// are shaped from the face's own tables, which cost a few lookups per
+// character; anything else (other scripts, characters from fallback fonts)
+// goes through Qt's full text layout once per text and font, and is kept.
 class TextShaper final
 {
 public:
@@ -52,11 +72,8 @@ public:
     TextShaper(const TextShaper &) = delete;
     TextShaper &operator=(const TextShaper &) = delete;
 
-    // The shaped text; it stays valid while the shaper lives.
+    // The shaped text, valid until the next call.
     const ShapedText &shape(const QString &text, const FontSpec &font);
-
-    // Every face used so far, in order of first use.
-    const std::vector<std::unique_ptr<FontFace>> &faces() const { return m_faces; }
 
     // The pixel size faces are shaped at: large, so rounding to 1/64 pixel is
     // far below what any device shows.
@@ -67,19 +84,20 @@ private:
     {
         FontSpec spec;
         QFont font; // at EmPixels pixels
-        const FontFace *face = nullptr;
+        FontFace *face = nullptr;
         ShapedText metrics; // no runs: the face's vertical metrics
-        std::unordered_map<QString, std::unique_ptr<ShapedText>> shaped;
+        std::unordered_map<QString, std::unique_ptr<ShapedText>> laidOut;
     };
     Primary &primary(const FontSpec &font);
-    const FontFace *face(const QRawFont &raw);
-    bool shapeSimply(const QString &text, const Primary &p, ShapedText &out) const;
+    FontFace *face(const QRawFont &raw);
+    bool shapeSimply(const QString &text, Primary &p, ShapedText &out);
     void shapeFully(const QString &text, const Primary &p, ShapedText &out);
 
     std::vector<std::unique_ptr<FontFace>> m_faces;
     std::unordered_map<QString, FontFace *> m_faceByKey;
     std::vector<std::unique_ptr<Primary>> m_primaries;
     Primary *m_last = nullptr; // consecutive texts mostly share a font
+    ShapedText m_scratch;
 };
 
 } // namespace report
