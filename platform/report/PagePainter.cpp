@@ -51,7 +51,10 @@ void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
         return;
     painter.setFont(p.font.toQFont());
     painter.setPen(p.color);
-    int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    // Without Qt::TextDontClip a text that does not fit its box is cut at
+    // the box, so it never runs over its neighbours or off the paper; a text
+    // that fits is drawn unclipped, as the PDF writer draws it.
+    int flags = Qt::AlignTop | Qt::TextSingleLine;
     switch (p.alignment) {
     case TextAlignment::Left:
         flags |= Qt::AlignLeft;

@@ -206,6 +206,10 @@ void TextShaper::shapeFully(const QString &text, const Primary &p, ShapedText &o
     if (!line.isValid())
         return;
     out.width = line.horizontalAdvance() / EmPixels;
+    // A fallback font may be taller than the primary one; the painter sets
+    // the baseline by the whole line.
+    out.ascent = line.ascent() / EmPixels;
+    out.descent = line.descent() / EmPixels;
     const QList<uint> ucs4 = text.toUcs4();
     for (const QGlyphRun &glyphRun : line.glyphRuns()) {
         ShapedText::Run run;
