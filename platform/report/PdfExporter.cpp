@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QPainterPath>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,10 @@ constexpr double ThinnestRulePt = PtPerInch / 1200.0;
 // PDF content streams are usually written; far cheaper than QString.
 void appendNumber(QByteArray &out, double v, int decimals = 2)
 {
-    static constexpr long long Powers[] = {1, 10, 100, 1000, 10000};
+    static constexpr long long Powers[] = {1, 10, 100, 1000, 10000, 100000};
     const long long scale = Powers[decimals];
+    if (!std::isfinite(v) || std::abs(v) > 1e12) // beyond any paper; keeps llround defined
+        v = std::isfinite(v) ? std::copysign(1e12, v) : 0.0;
     long long n = std::llround(v * double(scale));
     if (n < 0) {
         out += '-';
@@ -113,7 +116,8 @@ public:
         if (!m_file.open(QIODevice::WriteOnly))
             throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, m_file.errorString()));
         m_buffer.reserve(BufferSize + 65536);
-        m_buffer += "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+        // 1.6 for OpenType font files.
+        m_buffer += "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n";
         m_offsets.push_back(0);
     }
 
@@ -197,6 +201,10 @@ struct EmbeddedFont
     int id = 0;         // the Type0 font, named /F<id> in the resources
     std::vector<bool> used;
     QHash<quint32, char32_t> unicode;
+    // A face without a font program a PDF can hold (Type 1 files): its glyphs
+    // are drawn as filled outlines, as Qt's own PDF engine draws them.
+    bool outlinesOnly = false;
+    QHash<quint32, QByteArray> outlines; // path operators, font units of EmPixels to the em, y up
 
     // Thousandths of an em, the unit of widths and of kerning in a PDF.
     double nominal(quint32 glyph) const { return face->advance(glyph) * 1000.0; }
@@ -254,14 +262,16 @@ public:
                                  textString(QStringLiteral("Tarvelo report engine")) + ">>");
         QByteArray resources = "<</ProcSet[/PDF/Text/ImageC]/Font<<";
         for (const auto &f : m_fonts)
-            resources += "/F" + QByteArray::number(f->id) + ' ' + QByteArray::number(f->id) + " 0 R";
+            if (!f->outlinesOnly)
+                resources += "/F" + QByteArray::number(f->id) + ' ' + QByteArray::number(f->id) + " 0 R";
         resources += ">>/XObject<<";
         for (const auto &[key, id] : m_images)
             resources += "/I" + QByteArray::number(id) + ' ' + QByteArray::number(id) + " 0 R";
         resources += ">>>>";
         m_out.object(m_resources, resources);
         for (const auto &f : m_fonts)
-            writeFont(*f);
+            if (!f->outlinesOnly)
+                writeFont(*f);
         m_out.finish(m_catalog, m_info);
     }
 
@@ -400,7 +410,9 @@ private:
             return *it.value();
         auto f = std::make_unique<EmbeddedFont>();
         f->face = face;
-        f->id = m_out.allocate();
+        f->outlinesOnly = face->raw().fontTable("glyf").isEmpty() && face->raw().fontTable("CFF ").isEmpty();
+        if (!f->outlinesOnly)
+            f->id = m_out.allocate();
         EmbeddedFont *ptr = f.get();
         m_fonts.push_back(std::move(f));
         m_fontByFace.insert(face, ptr);
@@ -440,6 +452,12 @@ private:
             if (run.glyphs.empty())
                 continue;
             EmbeddedFont &font = embedded(run.face);
+            if (font.outlinesOnly) {
+                endText(c);
+                setFill(c, p.color);
+                outlines(run, font, px(xMm), m_heightPt - baselineMm * PtPerMm, size, c);
+                continue;
+            }
             if (!m_state.inText) {
                 c += "BT\n";
                 m_state.inText = true;
@@ -474,6 +492,56 @@ private:
             c += "Q\n";
             // Restoring the state undid any colour, width or font set inside.
             m_state = State();
+        }
+    }
+
+    void outlines(const ShapedText::Run &run, EmbeddedFont &font, double x, double baseline, double size, QByteArray &c)
+    {
+        const double scale = size / TextShaper::EmPixels;
+        for (size_t i = 0; i < run.glyphs.size(); ++i) {
+            const quint32 g = run.glyphs[i];
+            auto it = font.outlines.find(g);
+            if (it == font.outlines.end()) {
+                const QPainterPath path = font.face->raw().pathForGlyph(g);
+                QByteArray ops;
+                for (int e = 0; e < path.elementCount(); ++e) {
+                    const QPainterPath::Element el = path.elementAt(e);
+                    auto point = [&ops](const QPainterPath::Element &p) {
+                        appendNumber(ops, p.x, 1);
+                        ops += ' ';
+                        appendNumber(ops, -p.y, 1);
+                        ops += ' ';
+                    };
+                    if (el.isMoveTo()) {
+                        point(el);
+                        ops += "m\n";
+                    } else if (el.isLineTo()) {
+                        point(el);
+                        ops += "l\n";
+                    } else if (el.isCurveTo() && e + 2 < path.elementCount()) {
+                        point(el);
+                        point(path.elementAt(e + 1));
+                        point(path.elementAt(e + 2));
+                        ops += "c\n";
+                        e += 2;
+                    }
+                }
+                it = font.outlines.insert(g, ops);
+            }
+            if (it->isEmpty())
+                continue;
+            const double gy = run.y.empty() ? 0.0 : run.y[i];
+            c += "q ";
+            appendNumber(c, scale, 5);
+            c += " 0 0 ";
+            appendNumber(c, scale, 5);
+            c += ' ';
+            appendNumber(c, x + run.x[i] * size, 3);
+            c += ' ';
+            appendNumber(c, baseline - gy * size, 3);
+            c += " cm\n";
+            c += *it;
+            c += "f Q\n";
         }
     }
 
@@ -611,22 +679,32 @@ private:
         for (size_t g = 0; g < f.used.size(); ++g)
             if (f.used[g])
                 glyphs.push_back(quint32(g));
-        // A subset is named with a tag of six capitals that depends on its
-        // glyphs, so two different subsets never share a name.
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(glyphs.data()), qsizetype(glyphs.size() * sizeof(quint32))));
-        const QByteArray digest = hash.result();
-        QByteArray name;
-        for (int i = 0; i < 6; ++i)
-            name += char('A' + quint8(digest[i]) % 26);
-        name += '+' + fontName(raw);
-
         const int cid = m_out.allocate(), descriptor = m_out.allocate(), toUnicode = m_out.allocate();
-        const QByteArray program = TrueTypeSubset::build(raw, f.used);
+        QByteArray program = TrueTypeSubset::build(raw, f.used);
+        const bool subset = !program.isEmpty();
+        QByteArray name = fontName(raw);
         int file = 0;
-        if (!program.isEmpty()) {
+        QByteArray fileKey = "/FontFile2 ";
+        if (subset) {
+            // A subset is named with a tag of six capitals that depends on
+            // its glyphs, so two different subsets never share a name.
+            QCryptographicHash hash(QCryptographicHash::Sha1);
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(glyphs.data()), qsizetype(glyphs.size() * sizeof(quint32))));
+            const QByteArray digest = hash.result();
+            QByteArray tag;
+            for (int i = 0; i < 6; ++i)
+                tag += char('A' + quint8(digest[i]) % 26);
+            name = tag + '+' + name;
             file = m_out.allocate();
             m_out.stream(file, "/Length1 " + QByteArray::number(program.size()), deflated(program));
+        } else {
+            // PostScript outlines travel whole, as an OpenType font.
+            program = TrueTypeSubset::wholeOpenType(raw);
+            if (!program.isEmpty()) {
+                file = m_out.allocate();
+                fileKey = "/FontFile3 ";
+                m_out.stream(file, "/Subtype/OpenType", deflated(program));
+            }
         }
         const double em = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 2048.0;
         int box[4] = {0, int(-raw.descent() / TextShaper::EmPixels * em), int(em), int(raw.ascent() / TextShaper::EmPixels * em)};
@@ -640,7 +718,7 @@ private:
                         QByteArray::number(qRound(raw.descent() / TextShaper::EmPixels * 1000)) + "/CapHeight " +
                         QByteArray::number(qRound(raw.capHeight() / TextShaper::EmPixels * 1000)) + "/StemV 80";
         if (file)
-            fd += "/FontFile2 " + QByteArray::number(file) + " 0 R";
+            fd += fileKey + QByteArray::number(file) + " 0 R";
         m_out.object(descriptor, fd + ">>");
 
         QByteArray widths = "[";
@@ -650,9 +728,13 @@ private:
             widths += "] ";
         }
         widths += ']';
-        m_out.object(cid, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name +
+        // Glyph numbers are the character codes: TrueType faces say so with
+        // an identity map, PostScript faces without CID keys take them so.
+        m_out.object(cid, "<</Type/Font/Subtype/" + QByteArray(fileKey == "/FontFile3 " ? "CIDFontType0" : "CIDFontType2") +
+                              "/BaseFont/" + name +
                               "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " +
-                              QByteArray::number(descriptor) + " 0 R/CIDToGIDMap/Identity/W" + widths + ">>");
+                              QByteArray::number(descriptor) + " 0 R" +
+                              QByteArray(fileKey == "/FontFile3 " ? "" : "/CIDToGIDMap/Identity") + "/W" + widths + ">>");
         m_out.stream(toUnicode, QByteArray(), deflated(unicodeMap(f)));
         m_out.object(f.id, "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[" +
                                QByteArray::number(cid) + " 0 R]/ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>");

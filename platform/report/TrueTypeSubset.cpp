@@ -72,6 +72,44 @@ void addComponents(const QByteArray &glyph, std::vector<quint32> &out)
     }
 }
 
+struct Table
+{
+    std::array<char, 4> tag;
+    QByteArray data;
+};
+
+// A font file of tables, given in tag order; empty tables are left out.
+QByteArray assemble(quint32 version, std::vector<Table> tables)
+{
+    tables.erase(std::remove_if(tables.begin(), tables.end(), [](const Table &t) { return t.data.isEmpty(); }), tables.end());
+    const quint16 count = quint16(tables.size());
+    quint16 power = 1, log2 = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++log2;
+    }
+    QByteArray out;
+    put32(out, version);
+    put16(out, count);
+    put16(out, quint16(power * 16));
+    put16(out, log2);
+    put16(out, quint16(count * 16 - power * 16));
+    quint32 offset = 12 + 16 * quint32(count);
+    for (const Table &t : tables) {
+        out.append(t.tag.data(), 4);
+        put32(out, checksum(t.data));
+        put32(out, offset);
+        put32(out, quint32(t.data.size()));
+        offset += quint32((t.data.size() + 3) & ~qsizetype(3));
+    }
+    for (const Table &t : tables) {
+        out.append(t.data);
+        while (out.size() % 4)
+            out.append('\0');
+    }
+    return out;
+}
+
 } // namespace
 
 bool TrueTypeSubset::boundingBox(const QRawFont &face, int box[4])
@@ -137,12 +175,7 @@ QByteArray TrueTypeSubset::build(const QRawFont &face, const std::vector<bool> &
     set16(head, 8, 0);        // checkSumAdjustment, not kept up to date
     set16(head, 10, 0);
 
-    struct Table
-    {
-        std::array<char, 4> tag;
-        QByteArray data;
-    };
-    std::vector<Table> tables = {{{'c', 'v', 't', ' '}, face.fontTable("cvt ")},
+    return assemble(0x00010000, {{{'c', 'v', 't', ' '}, face.fontTable("cvt ")},
                                  {{'f', 'p', 'g', 'm'}, face.fontTable("fpgm")},
                                  {{'g', 'l', 'y', 'f'}, newGlyf},
                                  {{'h', 'e', 'a', 'd'}, head},
@@ -150,35 +183,24 @@ QByteArray TrueTypeSubset::build(const QRawFont &face, const std::vector<bool> &
                                  {{'h', 'm', 't', 'x'}, hmtx},
                                  {{'l', 'o', 'c', 'a'}, newLoca},
                                  {{'m', 'a', 'x', 'p'}, maxp},
-                                 {{'p', 'r', 'e', 'p'}, face.fontTable("prep")}};
-    tables.erase(std::remove_if(tables.begin(), tables.end(), [](const Table &t) { return t.data.isEmpty(); }), tables.end());
+                                 {{'p', 'r', 'e', 'p'}, face.fontTable("prep")}});
+}
 
-    const quint16 count = quint16(tables.size());
-    quint16 power = 1, log2 = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++log2;
-    }
-    QByteArray out;
-    put32(out, 0x00010000);
-    put16(out, count);
-    put16(out, quint16(power * 16));
-    put16(out, log2);
-    put16(out, quint16(count * 16 - power * 16));
-    quint32 offset = 12 + 16 * quint32(count);
-    for (const Table &t : tables) {
-        out.append(t.tag.data(), 4);
-        put32(out, checksum(t.data));
-        put32(out, offset);
-        put32(out, quint32(t.data.size()));
-        offset += quint32((t.data.size() + 3) & ~qsizetype(3));
-    }
-    for (const Table &t : tables) {
-        out.append(t.data);
-        while (out.size() % 4)
-            out.append('\0');
-    }
-    return out;
+QByteArray TrueTypeSubset::wholeOpenType(const QRawFont &face)
+{
+    const QByteArray cff = face.fontTable("CFF ");
+    if (cff.isEmpty())
+        return {};
+    return assemble(0x4F54544F, // 'OTTO'
+                    {{{'C', 'F', 'F', ' '}, cff},
+                     {{'O', 'S', '/', '2'}, face.fontTable("OS/2")},
+                     {{'c', 'm', 'a', 'p'}, face.fontTable("cmap")},
+                     {{'h', 'e', 'a', 'd'}, face.fontTable("head")},
+                     {{'h', 'h', 'e', 'a'}, face.fontTable("hhea")},
+                     {{'h', 'm', 't', 'x'}, face.fontTable("hmtx")},
+                     {{'m', 'a', 'x', 'p'}, face.fontTable("maxp")},
+                     {{'n', 'a', 'm', 'e'}, face.fontTable("name")},
+                     {{'p', 'o', 's', 't'}, face.fontTable("post")}});
 }
 
 } // namespace report

@@ -18,6 +18,10 @@ public:
     // TrueType outlines or its tables do not hold together.
     static QByteArray build(const QRawFont &face, const std::vector<bool> &used);
 
+    // A face with PostScript (CFF) outlines as a whole OpenType font, which
+    // is not cut down; empty when the face has none.
+    static QByteArray wholeOpenType(const QRawFont &face);
+
     // The face's box of all glyphs from its 'head' table, in font units (x
     // min, y min, x max, y max); false when there is none.
     static bool boundingBox(const QRawFont &face, int box[4]);

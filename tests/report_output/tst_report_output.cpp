@@ -12,6 +12,7 @@
 #include "report_common/SampleReport.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -82,7 +83,8 @@ PreparedReport sampleReport(int records, ReportTemplate &tpl, sample::SampleData
 
 // A 100 x 40 mm sheet without margins whose one band holds one label, so
 // band places are page places.
-ReportTemplate oneLabel(const QString &text, const QRectF &boxMm, double pt, TextAlignment align)
+ReportTemplate oneLabel(const QString &text, const QRectF &boxMm, double pt, TextAlignment align,
+                        const QString &family = QStringLiteral("Arial"))
 {
     ReportTemplate tpl;
     PageSetup &ps = tpl.pageSetup();
@@ -92,7 +94,7 @@ ReportTemplate oneLabel(const QString &text, const QRectF &boxMm, double pt, Tex
     ps.orientation = QPageLayout::Landscape;
     ps.marginsMm = QMarginsF(0, 0, 0, 0);
     Band &band = tpl.addBand(BandKind::Detail, 40);
-    sample::label(band, QStringLiteral("lbl"), boxMm, text, pt, false, align);
+    sample::label(band, QStringLiteral("lbl"), boxMm, text, pt, false, align).setFont({family, pt});
     return tpl;
 }
 
@@ -382,14 +384,24 @@ void TestReportOutput::pdfTextsSitWhereThePainterPutsThem_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("align");
     QTest::addColumn<QString>("searchable");
+    QTest::addColumn<QString>("family");
+    const QString arial = QStringLiteral("Arial");
     QTest::newRow("kerned pairs, left") << QStringLiteral("AVATAR Tolerância Ly") << int(TextAlignment::Left)
-                                        << QStringLiteral("AVATAR Tolerância Ly");
+                                        << QStringLiteral("AVATAR Tolerância Ly") << arial;
     QTest::newRow("numbers, centred") << QStringLiteral("7,450,001.250") << int(TextAlignment::Center)
-                                      << QStringLiteral("7,450,001.250");
+                                      << QStringLiteral("7,450,001.250") << arial;
     QTest::newRow("Greek and Cyrillic, right") << QStringLiteral("Δx ≤ 5 мм") << int(TextAlignment::Right)
-                                               << QStringLiteral("Δx ≤ 5 мм");
+                                               << QStringLiteral("Δx ≤ 5 мм") << arial;
     // A combining accent goes through the full text layout.
-    QTest::newRow("combining accent") << QStringLiteral("Cafe\u0301 OK") << int(TextAlignment::Left) << QStringLiteral("OK");
+    QTest::newRow("combining accent") << QStringLiteral("Cafe\u0301 OK") << int(TextAlignment::Left) << QStringLiteral("OK")
+                                      << arial;
+    // Faces with PostScript outlines: embedded whole from an OpenType file,
+    // drawn as outlines from a Type 1 file (not searchable then). Which file
+    // a family comes from depends on the machine.
+    QTest::newRow("PostScript outlines, Nimbus Sans") << QStringLiteral("Nimbus 0.025 m") << int(TextAlignment::Left)
+                                                      << QString() << QStringLiteral("Nimbus Sans");
+    QTest::newRow("PostScript outlines, C059") << QStringLiteral("C059 Tolerância") << int(TextAlignment::Center) << QString()
+                                               << QStringLiteral("C059");
 }
 
 // The PDF writer shapes and places texts itself; rasterised, its text must
@@ -399,9 +411,12 @@ void TestReportOutput::pdfTextsSitWhereThePainterPutsThem()
     QFETCH(QString, text);
     QFETCH(int, align);
     QFETCH(QString, searchable);
+    QFETCH(QString, family);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         QSKIP("poppler-utils not installed");
-    const ReportTemplate tpl = oneLabel(text, QRectF(5, 10, 90, 10), 16, TextAlignment(align));
+    if (!QFontDatabase::hasFamily(installedFamily(family)))
+        QSKIP("font not installed");
+    const ReportTemplate tpl = oneLabel(text, QRectF(5, 10, 90, 10), 16, TextAlignment(align), family);
     const PreparedReport prepared = ReportLayout::prepare(tpl, {});
     TempSuiteFolder folder;
     const QString file = folder.file(QStringLiteral("t.pdf"));
@@ -420,6 +435,11 @@ void TestReportOutput::pdfTextsSitWhereThePainterPutsThem()
                             .arg(own.left()).arg(own.top()).arg(own.right()).arg(own.bottom())));
     const QString extracted = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     QVERIFY2(extracted.contains(searchable), qPrintable(extracted));
+    // Every face the file names travels in it.
+    const QStringList fonts = run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY(searchable.isEmpty() || !fonts.isEmpty());
+    for (const QString &line : fonts)
+        QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+yes\\s+\\d+\\s+0$"))), qPrintable(line));
 }
 
 void TestReportOutput::pdfEmbedsFontSubsets()
