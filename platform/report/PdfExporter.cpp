@@ -1,20 +1,23 @@
 #include "platform/report/PdfExporter.h"
 
-#include "platform/Exceptions.h"
+#include "platform/report/PdfFont.h"
+#include "platform/report/PdfObjectWriter.h"
+#include "platform/report/PdfSyntax.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/TextShaper.h"
-#include "platform/report/TrueTypeSubset.h"
 
-#include <QCryptographicHash>
 #include <QHash>
-#include <QPainterPath>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <zlib.h>
+#include <memory>
 
 namespace report {
+
+using pdf::appendHex4;
+using pdf::appendNumber;
+using pdf::deflated;
+using pdf::textString;
 
 namespace {
 
@@ -22,193 +25,6 @@ constexpr double PtPerMm = PtPerInch / MmPerInch;
 // The page painter never thins a rule below one device pixel; PDF pages used
 // to be drawn at 1200 dots per inch, so this is the thinnest rule.
 constexpr double ThinnestRulePt = PtPerInch / 1200.0;
-
-// Numbers with at most `decimals` decimals and no trailing zeros, the way
-// PDF content streams are usually written; far cheaper than QString.
-void appendNumber(QByteArray &out, double v, int decimals = 2)
-{
-    static constexpr long long Powers[] = {1, 10, 100, 1000, 10000, 100000};
-    const long long scale = Powers[decimals];
-    if (!std::isfinite(v) || std::abs(v) > 1e12) // beyond any paper; keeps llround defined
-        v = std::isfinite(v) ? std::copysign(1e12, v) : 0.0;
-    long long n = std::llround(v * double(scale));
-    if (n < 0) {
-        out += '-';
-        n = -n;
-    }
-    long long whole = n / scale, frac = n % scale;
-    char digits[24];
-    int len = 0;
-    do {
-        digits[len++] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    while (len > 0)
-        out += digits[--len];
-    if (frac == 0)
-        return;
-    int shown = decimals;
-    while (frac % 10 == 0) {
-        frac /= 10;
-        --shown;
-    }
-    out += '.';
-    char fd[8];
-    for (int i = shown - 1; i >= 0; --i) {
-        fd[i] = char('0' + frac % 10);
-        frac /= 10;
-    }
-    out.append(fd, shown);
-}
-
-void appendHex4(QByteArray &out, quint32 v)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    const char c[4] = {Hex[(v >> 12) & 15], Hex[(v >> 8) & 15], Hex[(v >> 4) & 15], Hex[v & 15]};
-    out.append(c, 4);
-}
-
-QByteArray deflated(const QByteArray &data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-                  uLong(data.size()), PdfExporter::CompressionLevel) != Z_OK)
-        throw EInOutError(QStringLiteral("Cannot compress a PDF stream."));
-    out.resize(qsizetype(size));
-    return out;
-}
-
-// A text string of the document information: UTF-16 with its byte order mark.
-QByteArray textString(const QString &text)
-{
-    QByteArray out = "<FEFF";
-    for (QChar c : text)
-        appendHex4(out, c.unicode());
-    return out + '>';
-}
-
-// A PDF name from a font's family and style: letters, digits and hyphens.
-QByteArray fontName(const QRawFont &raw)
-{
-    QByteArray name;
-    auto add = [&name](const QString &s) {
-        for (QChar c : s)
-            if (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('-')))
-                name += char(c.unicode());
-    };
-    add(raw.familyName());
-    const QString style = raw.styleName();
-    if (!style.isEmpty() && style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) != 0) {
-        name += '-';
-        add(style);
-    }
-    return name.isEmpty() ? QByteArray("Font") : name;
-}
-
-// The objects of the file, written as they come, their offsets kept for the
-// cross-reference table. QSaveFile: a failed export leaves no partial file.
-class ObjectWriter
-{
-public:
-    explicit ObjectWriter(const QString &fileName) : m_file(fileName), m_fileName(fileName)
-    {
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, m_file.errorString()));
-        m_buffer.reserve(BufferSize + 65536);
-        // 1.6 for OpenType font files.
-        m_buffer += "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n";
-        m_offsets.push_back(0);
-    }
-
-    int allocate()
-    {
-        m_offsets.push_back(-1);
-        return int(m_offsets.size()) - 1;
-    }
-
-    void object(int id, const QByteArray &body)
-    {
-        begin(id);
-        m_buffer += body;
-        m_buffer += "\nendobj\n";
-        flushIfFull();
-    }
-
-    void stream(int id, const QByteArray &dictionary, const QByteArray &compressed)
-    {
-        begin(id);
-        m_buffer += "<<";
-        m_buffer += dictionary;
-        m_buffer += "/Filter/FlateDecode/Length ";
-        m_buffer += QByteArray::number(compressed.size());
-        m_buffer += ">>\nstream\n";
-        m_buffer += compressed;
-        m_buffer += "\nendstream\nendobj\n";
-        flushIfFull();
-    }
-
-    void finish(int catalog, int info)
-    {
-        const qint64 xref = m_written + m_buffer.size();
-        m_buffer += "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n";
-        char line[32];
-        for (size_t i = 1; i < m_offsets.size(); ++i) {
-            std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(std::max<qint64>(0, m_offsets[i])));
-            m_buffer.append(line, 20);
-        }
-        m_buffer += "trailer\n<</Size " + QByteArray::number(qsizetype(m_offsets.size())) + "/Root " +
-                    QByteArray::number(catalog) + " 0 R/Info " + QByteArray::number(info) + " 0 R>>\nstartxref\n" +
-                    QByteArray::number(xref) + "\n%%EOF\n";
-        flush();
-        if (!m_file.commit())
-            throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, m_file.errorString()));
-    }
-
-private:
-    static constexpr qsizetype BufferSize = 1 << 20;
-
-    void begin(int id)
-    {
-        m_offsets[size_t(id)] = m_written + m_buffer.size();
-        m_buffer += QByteArray::number(id);
-        m_buffer += " 0 obj\n";
-    }
-    void flushIfFull()
-    {
-        if (m_buffer.size() >= BufferSize)
-            flush();
-    }
-    void flush()
-    {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, m_file.errorString()));
-        m_written += m_buffer.size();
-        m_buffer.clear();
-    }
-
-    QSaveFile m_file;
-    QString m_fileName;
-    QByteArray m_buffer;
-    qint64 m_written = 0;
-    std::vector<qint64> m_offsets; // by object number; 0 is the free head
-};
-
-// One embedded face: the glyphs the pages draw and what they stand for.
-struct EmbeddedFont
-{
-    const FontFace *face = nullptr;
-    int id = 0;         // the Type0 font, named /F<id> in the resources
-    std::vector<bool> used;
-    QHash<quint32, char32_t> unicode;
-    // A face without a font program a PDF can hold (Type 1 files): its glyphs
-    // are drawn as filled outlines, as Qt's own PDF engine draws them.
-    bool outlinesOnly = false;
-    QHash<quint32, QByteArray> outlines; // path operators, font units of EmPixels to the em, y up
-
-    // Thousandths of an em, the unit of widths and of kerning in a PDF.
-    double nominal(quint32 glyph) const { return face->advance(glyph) * 1000.0; }
-};
 
 class PdfDocument
 {
@@ -262,16 +78,16 @@ public:
                                  textString(QStringLiteral("Tarvelo report engine")) + ">>");
         QByteArray resources = "<</ProcSet[/PDF/Text/ImageC]/Font<<";
         for (const auto &f : m_fonts)
-            if (!f->outlinesOnly)
-                resources += "/F" + QByteArray::number(f->id) + ' ' + QByteArray::number(f->id) + " 0 R";
+            if (!f->outlinesOnly())
+                resources += "/F" + QByteArray::number(f->id()) + ' ' + QByteArray::number(f->id()) + " 0 R";
         resources += ">>/XObject<<";
         for (const auto &[key, id] : m_images)
             resources += "/I" + QByteArray::number(id) + ' ' + QByteArray::number(id) + " 0 R";
         resources += ">>>>";
         m_out.object(m_resources, resources);
         for (const auto &f : m_fonts)
-            if (!f->outlinesOnly)
-                writeFont(*f);
+            if (!f->outlinesOnly())
+                f->write(m_out);
         m_out.finish(m_catalog, m_info);
     }
 
@@ -285,7 +101,7 @@ private:
     {
         bool inText = false;
         long long lineX = 0, lineY = 0; // start of the text line, thousandths of a point
-        const EmbeddedFont *font = nullptr;
+        const PdfFont *font = nullptr;
         double fontSize = -1;
         QRgb fill = 0xff000000, stroke = 0xff000000;
         double lineWidth = 1.0;
@@ -403,20 +219,15 @@ private:
         }
     }
 
-    EmbeddedFont &embedded(const FontFace *face)
+    PdfFont &embedded(const FontFace *face)
     {
         auto it = m_fontByFace.find(face);
         if (it != m_fontByFace.end())
             return *it.value();
-        auto f = std::make_unique<EmbeddedFont>();
-        f->face = face;
-        f->outlinesOnly = face->raw().fontTable("glyf").isEmpty() && face->raw().fontTable("CFF ").isEmpty();
-        if (!f->outlinesOnly)
-            f->id = m_out.allocate();
-        EmbeddedFont *ptr = f.get();
-        m_fonts.push_back(std::move(f));
-        m_fontByFace.insert(face, ptr);
-        return *ptr;
+        m_fonts.push_back(std::make_unique<PdfFont>(face, PdfFont::embeddable(*face) ? m_out.allocate() : 0));
+        PdfFont *font = m_fonts.back().get();
+        m_fontByFace.insert(face, font);
+        return *font;
     }
 
     void text(const PreparedPrimitive &p, QByteArray &c)
@@ -451,8 +262,8 @@ private:
         for (const ShapedText::Run &run : shaped.runs) {
             if (run.glyphs.empty())
                 continue;
-            EmbeddedFont &font = embedded(run.face);
-            if (font.outlinesOnly) {
+            PdfFont &font = embedded(run.face);
+            if (font.outlinesOnly()) {
                 endText(c);
                 setFill(c, p.color);
                 outlines(run, font, px(xMm), m_heightPt - baselineMm * PtPerMm, size, c);
@@ -466,7 +277,7 @@ private:
             if (m_state.font != &font || m_state.fontSize != size) {
                 m_state.font = &font;
                 m_state.fontSize = size;
-                c += "/F" + QByteArray::number(font.id) + ' ';
+                c += "/F" + QByteArray::number(font.id()) + ' ';
                 appendNumber(c, size, 3);
                 c += " Tf\n";
             }
@@ -495,40 +306,12 @@ private:
         }
     }
 
-    void outlines(const ShapedText::Run &run, EmbeddedFont &font, double x, double baseline, double size, QByteArray &c)
+    void outlines(const ShapedText::Run &run, PdfFont &font, double x, double baseline, double size, QByteArray &c)
     {
         const double scale = size / TextShaper::EmPixels;
         for (size_t i = 0; i < run.glyphs.size(); ++i) {
-            const quint32 g = run.glyphs[i];
-            auto it = font.outlines.find(g);
-            if (it == font.outlines.end()) {
-                const QPainterPath path = font.face->raw().pathForGlyph(g);
-                QByteArray ops;
-                for (int e = 0; e < path.elementCount(); ++e) {
-                    const QPainterPath::Element el = path.elementAt(e);
-                    auto point = [&ops](const QPainterPath::Element &p) {
-                        appendNumber(ops, p.x, 1);
-                        ops += ' ';
-                        appendNumber(ops, -p.y, 1);
-                        ops += ' ';
-                    };
-                    if (el.isMoveTo()) {
-                        point(el);
-                        ops += "m\n";
-                    } else if (el.isLineTo()) {
-                        point(el);
-                        ops += "l\n";
-                    } else if (el.isCurveTo() && e + 2 < path.elementCount()) {
-                        point(el);
-                        point(path.elementAt(e + 1));
-                        point(path.elementAt(e + 2));
-                        ops += "c\n";
-                        e += 2;
-                    }
-                }
-                it = font.outlines.insert(g, ops);
-            }
-            if (it->isEmpty())
+            const QByteArray &outline = font.outline(run.glyphs[i]);
+            if (outline.isEmpty())
                 continue;
             const double gy = run.y.empty() ? 0.0 : run.y[i];
             c += "q ";
@@ -540,24 +323,16 @@ private:
             c += ' ';
             appendNumber(c, baseline - gy * size, 3);
             c += " cm\n";
-            c += *it;
+            c += outline;
             c += "f Q\n";
         }
     }
 
-    void glyphs(const ShapedText::Run &run, EmbeddedFont &font, double x, double baseline, double size, QByteArray &c)
+    void glyphs(const ShapedText::Run &run, PdfFont &font, double x, double baseline, double size, QByteArray &c)
     {
         const size_t n = run.glyphs.size();
-        for (size_t i = 0; i < n; ++i) {
-            const quint32 g = run.glyphs[i];
-            if (g >= font.used.size())
-                font.used.resize(size_t(g) + 1, false);
-            if (!font.used[g]) {
-                font.used[g] = true;
-                if (run.chars[i])
-                    font.unicode.insert(g, run.chars[i]);
-            }
-        }
+        for (size_t i = 0; i < n; ++i)
+            font.use(run.glyphs[i], run.chars[i]);
         // Moves from the previous text, in thousandths of a point so that
         // the steps add up to the places exactly.
         auto position = [&](double gx, double gy) {
@@ -672,116 +447,14 @@ private:
         return id;
     }
 
-    void writeFont(EmbeddedFont &f)
-    {
-        const QRawFont &raw = f.face->raw();
-        std::vector<quint32> glyphs;
-        for (size_t g = 0; g < f.used.size(); ++g)
-            if (f.used[g])
-                glyphs.push_back(quint32(g));
-        const int cid = m_out.allocate(), descriptor = m_out.allocate(), toUnicode = m_out.allocate();
-        QByteArray program = TrueTypeSubset::build(raw, f.used);
-        const bool subset = !program.isEmpty();
-        QByteArray name = fontName(raw);
-        int file = 0;
-        QByteArray fileKey = "/FontFile2 ";
-        if (subset) {
-            // A subset is named with a tag of six capitals that depends on
-            // its glyphs, so two different subsets never share a name.
-            QCryptographicHash hash(QCryptographicHash::Sha1);
-            hash.addData(QByteArrayView(reinterpret_cast<const char *>(glyphs.data()), qsizetype(glyphs.size() * sizeof(quint32))));
-            const QByteArray digest = hash.result();
-            QByteArray tag;
-            for (int i = 0; i < 6; ++i)
-                tag += char('A' + quint8(digest[i]) % 26);
-            name = tag + '+' + name;
-            file = m_out.allocate();
-            m_out.stream(file, "/Length1 " + QByteArray::number(program.size()), deflated(program));
-        } else {
-            // PostScript outlines travel whole, as an OpenType font.
-            program = TrueTypeSubset::wholeOpenType(raw);
-            if (!program.isEmpty()) {
-                file = m_out.allocate();
-                fileKey = "/FontFile3 ";
-                m_out.stream(file, "/Subtype/OpenType", deflated(program));
-            }
-        }
-        const double em = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 2048.0;
-        int box[4] = {0, int(-raw.descent() / TextShaper::EmPixels * em), int(em), int(raw.ascent() / TextShaper::EmPixels * em)};
-        TrueTypeSubset::boundingBox(raw, box);
-        auto thousandths = [em](double units) { return QByteArray::number(qRound(units * 1000.0 / em)); };
-        QByteArray fd = "<</Type/FontDescriptor/FontName/" + name + "/Flags " +
-                        QByteArray::number(raw.style() == QFont::StyleNormal ? 32 : 32 + 64) + "/FontBBox[" +
-                        thousandths(box[0]) + ' ' + thousandths(box[1]) + ' ' + thousandths(box[2]) + ' ' +
-                        thousandths(box[3]) + "]/ItalicAngle 0/Ascent " +
-                        QByteArray::number(qRound(raw.ascent() / TextShaper::EmPixels * 1000)) + "/Descent -" +
-                        QByteArray::number(qRound(raw.descent() / TextShaper::EmPixels * 1000)) + "/CapHeight " +
-                        QByteArray::number(qRound(raw.capHeight() / TextShaper::EmPixels * 1000)) + "/StemV 80";
-        if (file)
-            fd += fileKey + QByteArray::number(file) + " 0 R";
-        m_out.object(descriptor, fd + ">>");
-
-        QByteArray widths = "[";
-        for (quint32 g : glyphs) {
-            widths += QByteArray::number(g) + '[';
-            appendNumber(widths, f.nominal(g), 1);
-            widths += "] ";
-        }
-        widths += ']';
-        // Glyph numbers are the character codes: TrueType faces say so with
-        // an identity map, PostScript faces without CID keys take them so.
-        m_out.object(cid, "<</Type/Font/Subtype/" + QByteArray(fileKey == "/FontFile3 " ? "CIDFontType0" : "CIDFontType2") +
-                              "/BaseFont/" + name +
-                              "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " +
-                              QByteArray::number(descriptor) + " 0 R" +
-                              QByteArray(fileKey == "/FontFile3 " ? "" : "/CIDToGIDMap/Identity") + "/W" + widths + ">>");
-        m_out.stream(toUnicode, QByteArray(), deflated(unicodeMap(f)));
-        m_out.object(f.id, "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[" +
-                               QByteArray::number(cid) + " 0 R]/ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>");
-    }
-
-    // Which characters each glyph stands for, so text can be searched and
-    // copied out of the file.
-    static QByteArray unicodeMap(const EmbeddedFont &f)
-    {
-        QByteArray out = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                         "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
-                         "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                         "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
-        std::map<quint32, char32_t> sorted;
-        for (auto it = f.unicode.constBegin(); it != f.unicode.constEnd(); ++it)
-            sorted.emplace(it.key(), it.value());
-        auto it = sorted.begin();
-        while (it != sorted.end()) {
-            QByteArray chunk;
-            int count = 0;
-            for (; it != sorted.end() && count < 100; ++it, ++count) {
-                chunk += '<';
-                appendHex4(chunk, it->first);
-                chunk += "><";
-                const char32_t u = it->second;
-                if (u >= 0x10000) {
-                    appendHex4(chunk, 0xD800 + ((u - 0x10000) >> 10));
-                    appendHex4(chunk, 0xDC00 + ((u - 0x10000) & 0x3FF));
-                } else {
-                    appendHex4(chunk, u);
-                }
-                chunk += ">\n";
-            }
-            out += QByteArray::number(count) + " beginbfchar\n" + chunk + "endbfchar\n";
-        }
-        out += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
-        return out;
-    }
-
     const PreparedReport &m_report;
-    ObjectWriter m_out;
+    PdfObjectWriter m_out;
     const int m_catalog, m_pages, m_info, m_resources;
     double m_widthPt = 0, m_heightPt = 0;
     TextShaper m_shaper;
     State m_state;
-    std::vector<std::unique_ptr<EmbeddedFont>> m_fonts;
-    QHash<const FontFace *, EmbeddedFont *> m_fontByFace;
+    std::vector<std::unique_ptr<PdfFont>> m_fonts;
+    QHash<const FontFace *, PdfFont *> m_fontByFace;
     std::map<qint64, int> m_images;
 };
 
