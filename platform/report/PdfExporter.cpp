@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace report {
 
@@ -80,6 +81,10 @@ public:
         for (const auto &f : m_fonts)
             if (!f->outlinesOnly())
                 resources += "/F" + QByteArray::number(f->id()) + ' ' + QByteArray::number(f->id()) + " 0 R";
+        resources += ">>/ExtGState<<";
+        for (const QByteArray &name : m_alphas)
+            resources += '/' + name + "<</" + (name[0] == 'F' ? "ca " : "CA ") +
+                         QByteArray::number(name.mid(1).toInt() / 255.0, 'f', 4) + ">>";
         resources += ">>/XObject<<";
         for (const auto &[key, id] : m_images)
             resources += "/I" + QByteArray::number(id) + ' ' + QByteArray::number(id) + " 0 R";
@@ -114,23 +119,24 @@ private:
             m_state.inText = false;
         }
     }
-    void setFill(QByteArray &c, const QColor &color)
+    void setFill(QByteArray &c, const QColor &color) { setColour(c, color.rgba(), m_state.fill, "rg\n", 'F'); }
+    void setStroke(QByteArray &c, const QColor &color) { setColour(c, color.rgba(), m_state.stroke, "RG\n", 'S'); }
+    // A template colour may carry an alpha ("#80FF0000"); the painter draws
+    // it translucent, and so does the PDF, through a graphics state.
+    void setColour(QByteArray &c, QRgb rgba, QRgb &current, const char *op, char kind)
     {
-        const QRgb rgb = color.rgb();
-        if (rgb == m_state.fill)
+        if (rgba == current)
             return;
-        m_state.fill = rgb;
-        colour(c, rgb);
-        c += "rg\n";
-    }
-    void setStroke(QByteArray &c, const QColor &color)
-    {
-        const QRgb rgb = color.rgb();
-        if (rgb == m_state.stroke)
-            return;
-        m_state.stroke = rgb;
-        colour(c, rgb);
-        c += "RG\n";
+        if ((rgba & 0xffffff) != (current & 0xffffff)) {
+            colour(c, rgba);
+            c += op;
+        }
+        if (qAlpha(rgba) != qAlpha(current)) {
+            const QByteArray name = kind + QByteArray::number(qAlpha(rgba));
+            m_alphas.insert(name);
+            c += '/' + name + " gs\n";
+        }
+        current = rgba;
     }
     void setLineWidth(QByteArray &c, double w)
     {
@@ -253,8 +259,10 @@ private:
         // Clipped as the painter clips: only a text that does not fit.
         const bool clip = widthMm > box.width() + 1e-6 ||
                           (shaped.ascent + shaped.descent) * size / PtPerMm > box.height() + 1e-6;
+        State outside;
         if (clip) {
             endText(c);
+            outside = m_state;
             c += "q ";
             rect(c, box);
             c += " W n\n";
@@ -302,7 +310,7 @@ private:
             endText(c);
             c += "Q\n";
             // Restoring the state undid any colour, width or font set inside.
-            m_state = State();
+            m_state = outside;
         }
     }
 
@@ -456,6 +464,7 @@ private:
     std::vector<std::unique_ptr<PdfFont>> m_fonts;
     QHash<const FontFace *, PdfFont *> m_fontByFace;
     std::map<qint64, int> m_images;
+    std::set<QByteArray> m_alphas; // F<alpha> fills, S<alpha> strokes
 };
 
 } // namespace

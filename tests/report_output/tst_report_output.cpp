@@ -144,6 +144,7 @@ private Q_SLOTS:
     void hugeSheetRendersWithinBudget();
     void textsClipToTheirBox_data();
     void textsClipToTheirBox();
+    void pdfColoursOutlastAClippedText();
     void pdfTextsSitWhereThePainterPutsThem_data();
     void pdfTextsSitWhereThePainterPutsThem();
     void pdfEmbedsFontSubsets();
@@ -377,6 +378,47 @@ void TestReportOutput::textsClipToTheirBox()
     } else {
         QVERIFY(ink.bottom() >= box.bottom() - 1);
     }
+}
+
+// A clipped text is drawn inside a saved graphics state; what it sets must
+// not leak into, nor be assumed by, the texts after it.
+void TestReportOutput::pdfColoursOutlastAClippedText()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("poppler-utils not installed");
+    ReportTemplate tpl = oneLabel(QStringLiteral("HHHH"), QRectF(5, 5, 30, 8), 14, TextAlignment::Left);
+    Band &band = *tpl.band(BandKind::Detail);
+    tpl.findElementAs<TextElement>(QStringLiteral("lbl"))->setColor(Qt::red);
+    sample::label(band, QStringLiteral("cut"), QRectF(40, 5, 10, 8), QStringLiteral("HHHHHHHHHH"), 14).setColor(Qt::blue);
+    sample::label(band, QStringLiteral("black"), QRectF(40, 20, 30, 8), QStringLiteral("HHHH"), 14);
+    sample::label(band, QStringLiteral("red"), QRectF(5, 20, 30, 8), QStringLiteral("HHHH"), 14).setColor(Qt::red);
+    // A template colour with an alpha ("#80FF0000") is translucent, as the
+    // painter draws it; and the alpha ends with its text.
+    sample::label(band, QStringLiteral("pale"), QRectF(5, 30, 30, 8), QStringLiteral("HHHH"), 14).setColor(QColor(255, 0, 0, 128));
+    sample::label(band, QStringLiteral("solid"), QRectF(40, 30, 30, 8), QStringLiteral("HHHH"), 14);
+    TempSuiteFolder folder;
+    const QString file = folder.file(QStringLiteral("c.pdf"));
+    PdfExporter().write(ReportLayout::prepare(tpl, {}), file);
+    constexpr int Dpi = 100;
+    const QImage page = pdfPage(file, Dpi, folder.file(QStringLiteral("c")));
+    QVERIFY(!page.isNull());
+    // The darkest pixel of a box tells the colour its text came out in.
+    auto ink = [&](const QRectF &mm) {
+        const QRect r = pixels(mm, Dpi);
+        QRgb darkest = qRgb(255, 255, 255);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(page.pixel(x, y)) < qGray(darkest))
+                    darkest = page.pixel(x, y);
+        return QColor(darkest);
+    };
+    const QColor cut = ink(QRectF(40, 5, 10, 8)), red = ink(QRectF(5, 20, 30, 8)), black = ink(QRectF(40, 20, 30, 8));
+    QVERIFY2(cut.blue() > 200 && cut.red() < 60, qPrintable(cut.name()));
+    QVERIFY2(red.red() > 200 && red.green() < 60, qPrintable(red.name()));
+    QVERIFY2(black.red() < 60 && black.green() < 60 && black.blue() < 60, qPrintable(black.name()));
+    const QColor pale = ink(QRectF(5, 30, 30, 8)), solid = ink(QRectF(40, 30, 30, 8));
+    QVERIFY2(pale.red() > 200 && pale.green() > 90 && pale.green() < 170, qPrintable(pale.name()));
+    QVERIFY2(solid.red() < 60 && solid.green() < 60, qPrintable(solid.name()));
 }
 
 void TestReportOutput::pdfTextsSitWhereThePainterPutsThem_data()
