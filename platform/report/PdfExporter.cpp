@@ -27,7 +27,7 @@ constexpr double PtPerMm = PtPerInch / MmPerInch;
 // to be drawn at 1200 dots per inch, so this is the thinnest rule.
 constexpr double ThinnestRulePt = PtPerInch / 1200.0;
 
-class PdfDocument
+class PdfDocument final
 {
 public:
     PdfDocument(const PreparedReport &report, const QString &fileName)

@@ -27,8 +27,8 @@ struct ShapedText
     };
     std::vector<Run> runs;
     double width = 0.0;   // advance of the whole line, ems
-    double ascent = 0.0;  // of the primary face, ems
-    double descent = 0.0; // positive, ems
+    double ascent = 0.0;  // of the line: the primary face's, or a taller fallback's; ems
+    double descent = 0.0; // likewise, positive, ems
     double underlinePosition = 0.0; // below the baseline, ems
     double lineThickness = 0.0;     // ems
 };
