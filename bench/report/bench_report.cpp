@@ -98,7 +98,7 @@ double reportlabSeconds(const QString &pdf, int runs, QString &why)
         return -1;
     }
     QProcess probe;
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import reportlab")});
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("from reportlab.pdfgen import canvas")});
     if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
         why = QStringLiteral("python3-reportlab is not installed");
         return -1;
