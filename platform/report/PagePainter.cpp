@@ -1,6 +1,7 @@
 #include "platform/report/PagePainter.h"
 
 #include "platform/report/PreparedReport.h"
+#include "platform/report/TextShaper.h"
 
 #include <QImage>
 #include <QPagedPaintDevice>
@@ -42,6 +43,14 @@ void drawLine(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
         painter.drawLine(stroke);
 }
 
+// Shaping tells whether a text fits its box, as the PDF writer asks it; the
+// faces it reads stay loaded from page to page.
+TextShaper &shaper()
+{
+    thread_local TextShaper shaper;
+    return shaper;
+}
+
 void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
 {
     const QRectF box = s.rect(p.rectMm);
@@ -51,10 +60,11 @@ void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
         return;
     painter.setFont(p.font.toQFont());
     painter.setPen(p.color);
-    // Without Qt::TextDontClip a text that does not fit its box is cut at
-    // the box, so it never runs over its neighbours or off the paper; a text
-    // that fits is drawn unclipped, as the PDF writer draws it.
-    int flags = Qt::AlignTop | Qt::TextSingleLine;
+    // A text that does not fit its box is cut at the box, so it never runs
+    // over its neighbours or off the paper; one that fits is never cut. Qt's
+    // own test would measure at the device's rounded pixel size instead.
+    const bool fits = shaper().shape(p.text, p.font).fits(p.font.pointSize > 0 ? p.font.pointSize : 1.0, p.rectMm.size());
+    int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
     switch (p.alignment) {
     case TextAlignment::Left:
         flags |= Qt::AlignLeft;
@@ -66,7 +76,13 @@ void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
         flags |= Qt::AlignRight;
         break;
     }
+    if (!fits) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
     painter.drawText(box, flags, p.text);
+    if (!fits)
+        painter.restore();
 }
 
 void drawPicture(const PreparedPrimitive &p, QPainter &painter, const Scale &s)

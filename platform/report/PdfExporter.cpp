@@ -256,9 +256,7 @@ private:
         else if (p.alignment == TextAlignment::Right)
             xMm += box.width() - widthMm;
         const double baselineMm = box.y() + shaped.ascent * size / PtPerMm;
-        // Clipped as the painter clips: only a text that does not fit.
-        const bool clip = widthMm > box.width() + 1e-6 ||
-                          (shaped.ascent + shaped.descent) * size / PtPerMm > box.height() + 1e-6;
+        const bool clip = !shaped.fits(size, box.size());
         State outside;
         if (clip) {
             endText(c);

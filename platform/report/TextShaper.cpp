@@ -1,5 +1,7 @@
 #include "platform/report/TextShaper.h"
 
+#include "platform/report/PageSetup.h"
+
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <QVarLengthArray>
@@ -29,6 +31,13 @@ bool plainLatin(char16_t u)
 }
 
 } // namespace
+
+bool ShapedText::fits(double pointSize, const QSizeF &boxMm) const
+{
+    const double mmPerEm = pointSize * MmPerInch / PtPerInch;
+    constexpr double Tolerance = 1e-6; // mm
+    return width * mmPerEm <= boxMm.width() + Tolerance && (ascent + descent) * mmPerEm <= boxMm.height() + Tolerance;
+}
 
 TextShaper::TextShaper() = default;
 TextShaper::~TextShaper() = default;

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QRawFont>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 #include <unordered_map>
@@ -31,6 +32,12 @@ struct ShapedText
     double descent = 0.0; // likewise, positive, ems
     double underlinePosition = 0.0; // below the baseline, ems
     double lineThickness = 0.0;     // ems
+
+    // Whether the line, at pointSize points, fits a box of boxMm
+    // millimetres. Every device clips exactly the texts that do not, by this
+    // one measure in the font's own units: a device that draws fonts at
+    // rounded pixel sizes would otherwise cut texts that fit on paper.
+    bool fits(double pointSize, const QSizeF &boxMm) const;
 };
 
 // Shapes single-line texts the way QPainter::drawText places them (kerning on,

@@ -7,6 +7,7 @@
 #include "platform/report/PictureElement.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/RtfExporter.h"
+#include "platform/report/TextShaper.h"
 #include "platform/report/TemplateReader.h"
 #include "platform/report/XlsxExporter.h"
 #include "report_common/SampleReport.h"
@@ -144,6 +145,8 @@ private Q_SLOTS:
     void hugeSheetRendersWithinBudget();
     void textsClipToTheirBox_data();
     void textsClipToTheirBox();
+    void fittingTextsAreNeverCut_data();
+    void fittingTextsAreNeverCut();
     void pdfColoursOutlastAClippedText();
     void pdfTextsSitWhereThePainterPutsThem_data();
     void pdfTextsSitWhereThePainterPutsThem();
@@ -378,6 +381,35 @@ void TestReportOutput::textsClipToTheirBox()
     } else {
         QVERIFY(ink.bottom() >= box.bottom() - 1);
     }
+}
+
+void TestReportOutput::fittingTextsAreNeverCut_data()
+{
+    QTest::addColumn<int>("dpi");
+    // 8 pt is 10.67 pixels at 96 dpi and 8.33 at 75: the screen font is a
+    // few per cent wider or narrower than on paper.
+    QTest::newRow("preview 96 dpi") << 96;
+    QTest::newRow("preview 75 dpi") << 75;
+    QTest::newRow("printer 600 dpi") << 600;
+}
+
+// A text that fits its box on paper is drawn whole on every device, however
+// the device rounds the font's size.
+void TestReportOutput::fittingTextsAreNeverCut()
+{
+    QFETCH(int, dpi);
+    const QString text = QStringLiteral("7,450,000.000");
+    const FontSpec font{QStringLiteral("Arial Narrow"), 8};
+    TextShaper shaper;
+    const ShapedText &shaped = shaper.shape(text, font);
+    const QSizeF tight(shaped.width * 8 * 25.4 / 72 + 0.01, (shaped.ascent + shaped.descent) * 8 * 25.4 / 72 + 0.01);
+    QVERIFY(shaped.fits(8, tight));
+    auto inkWidth = [&](const QSizeF &box) {
+        ReportTemplate tpl = oneLabel(text, QRectF(QPointF(20, 10), box), 8, TextAlignment::Left);
+        tpl.findElementAs<TextElement>(QStringLiteral("lbl"))->setFont(font);
+        return inkBox(PagePainter::render(ReportLayout::prepare(tpl, {}), 0, dpi)).width();
+    };
+    QCOMPARE(inkWidth(tight), inkWidth(QSizeF(70, 20)));
 }
 
 // A clipped text is drawn inside a saved graphics state; what it sets must
