@@ -8,9 +8,9 @@
 //
 // --keep DIR leaves both PDFs in DIR for a look.
 
-#include "platform/report/PagePainter.h"
-#include "platform/report/PdfExporter.h"
-#include "platform/report/ReportLayout.h"
+#include "reportengine/engine/PagePainter.h"
+#include "reportengine/engine/PdfExporter.h"
+#include "reportengine/engine/ReportLayout.h"
 #include "report_common/SampleReport.h"
 
 #include <QElapsedTimer>

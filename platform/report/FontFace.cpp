@@ -1,6 +1,6 @@
-#include "platform/report/FontFace.h"
+#include "reportengine/engine/FontFace.h"
 
-#include "platform/report/TextShaper.h"
+#include "reportengine/engine/TextShaper.h"
 
 #include <algorithm>
 

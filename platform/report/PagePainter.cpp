@@ -1,7 +1,7 @@
-#include "platform/report/PagePainter.h"
+#include "reportengine/engine/PagePainter.h"
 
-#include "platform/report/PreparedReport.h"
-#include "platform/report/TextShaper.h"
+#include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/TextShaper.h"
 
 #include <QImage>
 #include <QPagedPaintDevice>

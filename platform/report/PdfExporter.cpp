@@ -1,10 +1,10 @@
-#include "platform/report/PdfExporter.h"
+#include "reportengine/engine/PdfExporter.h"
 
-#include "platform/report/PdfFont.h"
-#include "platform/report/PdfObjectWriter.h"
-#include "platform/report/PdfSyntax.h"
-#include "platform/report/PreparedReport.h"
-#include "platform/report/TextShaper.h"
+#include "reportengine/engine/PdfFont.h"
+#include "reportengine/engine/PdfObjectWriter.h"
+#include "reportengine/engine/PdfSyntax.h"
+#include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/TextShaper.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "platform/report/PdfFont.h"
+#include "reportengine/engine/PdfFont.h"
 
-#include "platform/report/FontFace.h"
-#include "platform/report/PdfObjectWriter.h"
-#include "platform/report/PdfSyntax.h"
-#include "platform/report/TextShaper.h"
-#include "platform/report/TrueTypeSubset.h"
+#include "reportengine/engine/FontFace.h"
+#include "reportengine/engine/PdfObjectWriter.h"
+#include "reportengine/engine/PdfSyntax.h"
+#include "reportengine/engine/TextShaper.h"
+#include "reportengine/engine/TrueTypeSubset.h"
 
 #include <QCryptographicHash>
 #include <QPainterPath>

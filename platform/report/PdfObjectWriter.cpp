@@ -1,4 +1,4 @@
-#include "platform/report/PdfObjectWriter.h"
+#include "reportengine/engine/PdfObjectWriter.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,7 +1,7 @@
-#include "platform/report/PdfSyntax.h"
+#include "reportengine/engine/PdfSyntax.h"
 
 #include "platform/Exceptions.h"
-#include "platform/report/PdfExporter.h"
+#include "reportengine/engine/PdfExporter.h"
 
 #include <cmath>
 #include <zlib.h>

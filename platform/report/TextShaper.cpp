@@ -1,6 +1,6 @@
-#include "platform/report/TextShaper.h"
+#include "reportengine/engine/TextShaper.h"
 
-#include "platform/report/PageSetup.h"
+#include "reportengine/engine/PageSetup.h"
 
 #include <QGlyphRun>
 #include <QTextLayout>

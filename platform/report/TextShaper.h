@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/FontFace.h"
-#include "platform/report/FontSpec.h"
+#include "reportengine/engine/FontFace.h"
+#include "reportengine/engine/FontSpec.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/report/TrueTypeSubset.h"
+#include "reportengine/engine/TrueTypeSubset.h"
 
 #include <QRawFont>
 #include <algorithm>
