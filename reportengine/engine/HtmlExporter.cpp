@@ -105,7 +105,7 @@ QByteArray HtmlExporter::toHtml(const PreparedReport &report)
         "body{background:#808080;margin:0;padding:4mm}\n"
         ".page{position:relative;background:#fff;margin:0 auto 4mm auto;overflow:hidden}\n"
         ".page>*{position:absolute}\n"
-        ".t{white-space:pre;line-height:1.15;overflow:visible}\n"
+        ".t{white-space:pre;line-height:1.15;overflow:hidden}\n"
         "@media print{body{background:none;padding:0}.page{margin:0;break-after:page}}\n"
         "</style></head><body>\n");
     for (const PreparedPage &page : report.pages) {

@@ -1,6 +1,7 @@
 #include "reportengine/engine/PagePainter.h"
 
 #include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/TextShaper.h"
 
 #include <QImage>
 #include <QPagedPaintDevice>
@@ -42,6 +43,14 @@ void drawLine(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
         painter.drawLine(stroke);
 }
 
+// Shaping tells whether a text fits its box, as the PDF writer asks it; the
+// faces it reads stay loaded from page to page.
+TextShaper &shaper()
+{
+    thread_local TextShaper shaper;
+    return shaper;
+}
+
 void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
 {
     const QRectF box = s.rect(p.rectMm);
@@ -51,6 +60,10 @@ void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
         return;
     painter.setFont(p.font.toQFont());
     painter.setPen(p.color);
+    // A text that does not fit its box is cut at the box, so it never runs
+    // over its neighbours or off the paper; one that fits is never cut. Qt's
+    // own test would measure at the device's rounded pixel size instead.
+    const bool fits = shaper().shape(p.text, p.font).fits(p.font.pointSize > 0 ? p.font.pointSize : 1.0, p.rectMm.size());
     int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
     switch (p.alignment) {
     case TextAlignment::Left:
@@ -63,7 +76,13 @@ void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
         flags |= Qt::AlignRight;
         break;
     }
+    if (!fits) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
     painter.drawText(box, flags, p.text);
+    if (!fits)
+        painter.restore();
 }
 
 void drawPicture(const PreparedPrimitive &p, QPainter &painter, const Scale &s)

@@ -8,8 +8,12 @@
 #include "reportengine/engine/RtfExporter.h"
 #include "reportengine/engine/TemplateReader.h"
 #include "reportengine/engine/XlsxExporter.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/TextShaper.h"
 #include "report_common/SampleReport.h"
 
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -78,6 +82,55 @@ PreparedReport sampleReport(int records, ReportTemplate &tpl, sample::SampleData
     return ReportLayout::prepare(tpl, data.pipelines(), QDateTime(QDate(2024, 3, 9), QTime(14, 5, 7)));
 }
 
+// A 100 x 40 mm sheet without margins whose one band holds one label, so
+// band places are page places.
+ReportTemplate oneLabel(const QString &text, const QRectF &boxMm, double pt, TextAlignment align,
+                        const QString &family = QStringLiteral("Arial"))
+{
+    ReportTemplate tpl;
+    PageSetup &ps = tpl.pageSetup();
+    ps.paperName = QStringLiteral("Custom");
+    ps.paperWidthMm = 100;
+    ps.paperHeightMm = 40;
+    ps.orientation = QPageLayout::Landscape;
+    ps.marginsMm = QMarginsF(0, 0, 0, 0);
+    Band &band = tpl.addBand(BandKind::Detail, 40);
+    sample::label(band, QStringLiteral("lbl"), boxMm, text, pt, false, align).setFont({family, pt});
+    return tpl;
+}
+
+// Page 1 of a PDF as pdftoppm rasterises it.
+QImage pdfPage(const QString &pdf, int dpi, const QString &prefix)
+{
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix});
+    return QImage(prefix + QStringLiteral("-1.png"));
+}
+
+bool dark(QRgb p)
+{
+    return qGray(p) < 160;
+}
+
+// The box of the dark pixels of image, empty when there are none.
+QRect inkBox(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (dark(line[x]))
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+QRect pixels(const QRectF &mm, int dpi)
+{
+    const double k = dpi / 25.4;
+    return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k).toAlignedRect();
+}
+
 } // namespace
 
 class TestReportOutput final : public QObject
@@ -90,6 +143,15 @@ private Q_SLOTS:
     void picturesOnePerPage();
     void htmlAndRtfHoldTheTexts();
     void hugeSheetRendersWithinBudget();
+    void textsClipToTheirBox_data();
+    void textsClipToTheirBox();
+    void fittingTextsAreNeverCut_data();
+    void fittingTextsAreNeverCut();
+    void pdfColoursOutlastAClippedText();
+    void pdfTextsSitWhereThePainterPutsThem_data();
+    void pdfTextsSitWhereThePainterPutsThem();
+    void pdfEmbedsFontSubsets();
+    void pdfStoresPicturesLosslessly();
     void unwritableFileRaises_data();
     void unwritableFileRaises();
 };
@@ -218,6 +280,8 @@ void TestReportOutput::htmlAndRtfHoldTheTexts()
     QVERIFY(!html.contains(QStringLiteral("<b>&")));
     QVERIFY(html.contains(QStringLiteral("PLANILHA DE DEFORMAÇÃO")));
     QVERIFY(html.contains(QStringLiteral("size:297.000mm 210.000mm")));
+    // Texts are cut at their boxes, as on paper.
+    QVERIFY(html.contains(QStringLiteral(".t{white-space:pre;line-height:1.15;overflow:hidden}")));
 
     const QByteArray rtf = RtfExporter::toRtf(prepared);
     QVERIFY(rtf.startsWith("{\\rtf1"));
@@ -253,6 +317,265 @@ void TestReportOutput::hugeSheetRendersWithinBudget()
     sample::SampleData rows(3, &a4);
     const QImage page = PagePainter::render(sampleReport(3, a4, rows), 0, 300);
     QCOMPARE(page.width(), int(std::lround(297 / 25.4 * 300)));
+}
+
+void TestReportOutput::textsClipToTheirBox_data()
+{
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("pt");
+    QTest::addColumn<int>("align");
+    const QString path = QStringLiteral("C:\\levantamentos\\2024\\ponte-rio-claro\\campanha-03\\medicoes-finais.coo");
+    for (bool pdf : {false, true}) {
+        const char *device = pdf ? "pdf" : "painter";
+        QTest::newRow(qPrintable(QStringLiteral("%1 long path left").arg(QLatin1String(device))))
+            << pdf << path << 10.0 << int(TextAlignment::Left);
+        QTest::newRow(qPrintable(QStringLiteral("%1 long path centred").arg(QLatin1String(device))))
+            << pdf << path << 10.0 << int(TextAlignment::Center);
+        QTest::newRow(qPrintable(QStringLiteral("%1 huge number right").arg(QLatin1String(device))))
+            << pdf << QStringLiteral("1,000,000,000,000,000,000,000,000,000,000.000") << 10.0 << int(TextAlignment::Right);
+        QTest::newRow(qPrintable(QStringLiteral("%1 font taller than the box").arg(QLatin1String(device))))
+            << pdf << QStringLiteral("Ág") << 40.0 << int(TextAlignment::Left);
+    }
+}
+
+// A text wider or taller than its box is cut at the box on every device, so
+// it never runs over the next column or off the paper; the part inside stays.
+void TestReportOutput::textsClipToTheirBox()
+{
+    QFETCH(bool, pdf);
+    QFETCH(QString, text);
+    QFETCH(double, pt);
+    QFETCH(int, align);
+    if (pdf && QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("poppler-utils not installed");
+    const QRectF boxMm(30, 12, 40, 8);
+    const ReportTemplate tpl = oneLabel(text, boxMm, pt, TextAlignment(align));
+    const PreparedReport prepared = ReportLayout::prepare(tpl, {});
+    constexpr int Dpi = 150;
+    QImage page;
+    TempSuiteFolder folder;
+    if (pdf) {
+        const QString file = folder.file(QStringLiteral("clip.pdf"));
+        PdfExporter().write(prepared, file);
+        page = pdfPage(file, Dpi, folder.file(QStringLiteral("clip")));
+    } else {
+        page = PagePainter::render(prepared, 0, Dpi);
+    }
+    QVERIFY(!page.isNull());
+    const QRect box = pixels(boxMm, Dpi);
+    const QRect ink = inkBox(page);
+    QVERIFY2(!ink.isEmpty(), "the text is not drawn at all");
+    // One pixel of anti-aliasing either side of the edge.
+    QVERIFY2(box.adjusted(-1, -1, 1, 1).contains(ink),
+             qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside box %5,%6 %7x%8")
+                            .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                            .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    // Cut, not shrunk or dropped: the ink reaches the edges the text crosses.
+    if (pt < 20) {
+        // Within a gap between two characters.
+        if (TextAlignment(align) != TextAlignment::Left)
+            QVERIFY(ink.left() <= box.left() + 4);
+        if (TextAlignment(align) != TextAlignment::Right)
+            QVERIFY(ink.right() >= box.right() - 4);
+    } else {
+        QVERIFY(ink.bottom() >= box.bottom() - 1);
+    }
+}
+
+void TestReportOutput::fittingTextsAreNeverCut_data()
+{
+    QTest::addColumn<int>("dpi");
+    // 8 pt is 10.67 pixels at 96 dpi and 8.33 at 75: the screen font is a
+    // few per cent wider or narrower than on paper.
+    QTest::newRow("preview 96 dpi") << 96;
+    QTest::newRow("preview 75 dpi") << 75;
+    QTest::newRow("printer 600 dpi") << 600;
+}
+
+// A text that fits its box on paper is drawn whole on every device, however
+// the device rounds the font's size.
+void TestReportOutput::fittingTextsAreNeverCut()
+{
+    QFETCH(int, dpi);
+    const QString text = QStringLiteral("7,450,000.000");
+    const FontSpec font{QStringLiteral("Arial Narrow"), 8};
+    TextShaper shaper;
+    const ShapedText &shaped = shaper.shape(text, font);
+    const QSizeF tight(shaped.width * 8 * 25.4 / 72 + 0.01, (shaped.ascent + shaped.descent) * 8 * 25.4 / 72 + 0.01);
+    QVERIFY(shaped.fits(8, tight));
+    auto inkWidth = [&](const QSizeF &box) {
+        ReportTemplate tpl = oneLabel(text, QRectF(QPointF(20, 10), box), 8, TextAlignment::Left);
+        tpl.findElementAs<TextElement>(QStringLiteral("lbl"))->setFont(font);
+        return inkBox(PagePainter::render(ReportLayout::prepare(tpl, {}), 0, dpi)).width();
+    };
+    QCOMPARE(inkWidth(tight), inkWidth(QSizeF(70, 20)));
+}
+
+// A clipped text is drawn inside a saved graphics state; what it sets must
+// not leak into, nor be assumed by, the texts after it.
+void TestReportOutput::pdfColoursOutlastAClippedText()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("poppler-utils not installed");
+    ReportTemplate tpl = oneLabel(QStringLiteral("HHHH"), QRectF(5, 5, 30, 8), 14, TextAlignment::Left);
+    Band &band = *tpl.band(BandKind::Detail);
+    tpl.findElementAs<TextElement>(QStringLiteral("lbl"))->setColor(Qt::red);
+    sample::label(band, QStringLiteral("cut"), QRectF(40, 5, 10, 8), QStringLiteral("HHHHHHHHHH"), 14).setColor(Qt::blue);
+    sample::label(band, QStringLiteral("black"), QRectF(40, 20, 30, 8), QStringLiteral("HHHH"), 14);
+    sample::label(band, QStringLiteral("red"), QRectF(5, 20, 30, 8), QStringLiteral("HHHH"), 14).setColor(Qt::red);
+    // A template colour with an alpha ("#80FF0000") is translucent, as the
+    // painter draws it; and the alpha ends with its text.
+    sample::label(band, QStringLiteral("pale"), QRectF(5, 30, 30, 8), QStringLiteral("HHHH"), 14).setColor(QColor(255, 0, 0, 128));
+    sample::label(band, QStringLiteral("solid"), QRectF(40, 30, 30, 8), QStringLiteral("HHHH"), 14);
+    TempSuiteFolder folder;
+    const QString file = folder.file(QStringLiteral("c.pdf"));
+    PdfExporter().write(ReportLayout::prepare(tpl, {}), file);
+    constexpr int Dpi = 100;
+    const QImage page = pdfPage(file, Dpi, folder.file(QStringLiteral("c")));
+    QVERIFY(!page.isNull());
+    // The darkest pixel of a box tells the colour its text came out in.
+    auto ink = [&](const QRectF &mm) {
+        const QRect r = pixels(mm, Dpi);
+        QRgb darkest = qRgb(255, 255, 255);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(page.pixel(x, y)) < qGray(darkest))
+                    darkest = page.pixel(x, y);
+        return QColor(darkest);
+    };
+    const QColor cut = ink(QRectF(40, 5, 10, 8)), red = ink(QRectF(5, 20, 30, 8)), black = ink(QRectF(40, 20, 30, 8));
+    QVERIFY2(cut.blue() > 200 && cut.red() < 60, qPrintable(cut.name()));
+    QVERIFY2(red.red() > 200 && red.green() < 60, qPrintable(red.name()));
+    QVERIFY2(black.red() < 60 && black.green() < 60 && black.blue() < 60, qPrintable(black.name()));
+    const QColor pale = ink(QRectF(5, 30, 30, 8)), solid = ink(QRectF(40, 30, 30, 8));
+    QVERIFY2(pale.red() > 200 && pale.green() > 90 && pale.green() < 170, qPrintable(pale.name()));
+    QVERIFY2(solid.red() < 60 && solid.green() < 60, qPrintable(solid.name()));
+}
+
+void TestReportOutput::pdfTextsSitWhereThePainterPutsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<QString>("searchable");
+    QTest::addColumn<QString>("family");
+    const QString arial = QStringLiteral("Arial");
+    QTest::newRow("kerned pairs, left") << QStringLiteral("AVATAR Tolerância Ly") << int(TextAlignment::Left)
+                                        << QStringLiteral("AVATAR Tolerância Ly") << arial;
+    QTest::newRow("numbers, centred") << QStringLiteral("7,450,001.250") << int(TextAlignment::Center)
+                                      << QStringLiteral("7,450,001.250") << arial;
+    QTest::newRow("Greek and Cyrillic, right") << QStringLiteral("Δx ≤ 5 мм") << int(TextAlignment::Right)
+                                               << QStringLiteral("Δx ≤ 5 мм") << arial;
+    // A combining accent goes through the full text layout.
+    QTest::newRow("combining accent") << QStringLiteral("Cafe\u0301 OK") << int(TextAlignment::Left) << QStringLiteral("OK")
+                                      << arial;
+    // Faces with PostScript outlines: embedded whole from an OpenType file,
+    // drawn as outlines from a Type 1 file (not searchable then). Which file
+    // a family comes from depends on the machine.
+    QTest::newRow("PostScript outlines, Nimbus Sans") << QStringLiteral("Nimbus 0.025 m") << int(TextAlignment::Left)
+                                                      << QString() << QStringLiteral("Nimbus Sans");
+    QTest::newRow("PostScript outlines, C059") << QStringLiteral("C059 Tolerância") << int(TextAlignment::Center) << QString()
+                                               << QStringLiteral("C059");
+}
+
+// The PDF writer shapes and places texts itself; rasterised, its text must
+// cover the same pixels as the page painter's, within anti-aliasing.
+void TestReportOutput::pdfTextsSitWhereThePainterPutsThem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, align);
+    QFETCH(QString, searchable);
+    QFETCH(QString, family);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("poppler-utils not installed");
+    if (!QFontDatabase::hasFamily(installedFamily(family)))
+        QSKIP("font not installed");
+    const ReportTemplate tpl = oneLabel(text, QRectF(5, 10, 90, 10), 16, TextAlignment(align), family);
+    const PreparedReport prepared = ReportLayout::prepare(tpl, {});
+    TempSuiteFolder folder;
+    const QString file = folder.file(QStringLiteral("t.pdf"));
+    PdfExporter().write(prepared, file);
+    // 16 pt is a whole 48 pixels here: the painter draws fonts at whole pixel
+    // sizes, and any other resolution would scale its text by the rounding.
+    constexpr int Dpi = 216;
+    const QRect fromPdf = inkBox(pdfPage(file, Dpi, folder.file(QStringLiteral("t"))));
+    const QRect own = inkBox(PagePainter::render(prepared, 0, Dpi));
+    QVERIFY(!own.isEmpty());
+    const auto near = [](int a, int b) { return qAbs(a - b) <= 2; };
+    QVERIFY2(near(fromPdf.left(), own.left()) && near(fromPdf.right(), own.right()) && near(fromPdf.top(), own.top()) &&
+                 near(fromPdf.bottom(), own.bottom()),
+             qPrintable(QStringLiteral("pdf %1,%2-%3,%4 painter %5,%6-%7,%8")
+                            .arg(fromPdf.left()).arg(fromPdf.top()).arg(fromPdf.right()).arg(fromPdf.bottom())
+                            .arg(own.left()).arg(own.top()).arg(own.right()).arg(own.bottom())));
+    const QString extracted = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    QVERIFY2(extracted.contains(searchable), qPrintable(extracted));
+    // Every face the file names travels in it.
+    const QStringList fonts = run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY(searchable.isEmpty() || !fonts.isEmpty());
+    for (const QString &line : fonts)
+        QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+yes\\s+\\d+\\s+0$"))), qPrintable(line));
+}
+
+void TestReportOutput::pdfEmbedsFontSubsets()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("poppler-utils not installed");
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(61, &tpl);
+    const QString pdf = folder.file(QStringLiteral("r.pdf"));
+    PdfExporter().write(sampleReport(61, tpl, data), pdf);
+    const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QCOMPARE(lines.size(), 3); // Liberation Sans, its bold and Liberation Sans Narrow
+    for (const QString &line : lines)
+        QVERIFY2(line.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+Liberation\\S*\\s.*yes\\s+yes\\s+yes"))),
+                 qPrintable(line));
+    // Three whole Liberation faces alone take over a megabyte.
+    QVERIFY2(QFileInfo(pdf).size() < 300 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
+}
+
+// The chart is line art: a lossy picture format blurs its rules and texts.
+void TestReportOutput::pdfStoresPicturesLosslessly()
+{
+    ReportTemplate tpl = oneLabel(QStringLiteral("Gráfico"), QRectF(5, 2, 50, 6), 10, TextAlignment::Left);
+    auto picture = std::make_unique<PictureElement>();
+    picture->setName(QStringLiteral("chart"));
+    picture->setFieldName(QStringLiteral("$Gráfico Deformação"));
+    picture->setRectMm(QRectF(5, 10, 60, 25));
+    tpl.band(BandKind::Detail)->insertElement(std::move(picture));
+    tpl.band(BandKind::Detail)->setPipelineName(QStringLiteral("Detalhes"));
+    QImage chart(97, 41, QImage::Format_RGB32);
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x)
+            chart.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 ? qRgb(255, 0, 0) : (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 128));
+    Pipeline detail;
+    detail.setName(QStringLiteral("Detalhes"));
+    detail.setRecordCount(1);
+    detail.setOnGetFieldAsPicture([&chart](const QString &) { return chart; });
+    TempSuiteFolder folder;
+    const QString file = folder.file(QStringLiteral("chart.pdf"));
+    PdfExporter().write(ReportLayout::prepare(tpl, {&detail}), file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(!pdf.contains("DCTDecode"));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<<([^>]*/Subtype/Image[^>]*)>>\nstream\n")).match(QString::fromLatin1(pdf));
+    QVERIFY2(m.hasMatch(), "no image in the PDF");
+    const QString dict = m.captured(1);
+    QVERIFY2(dict.contains(QStringLiteral("/Filter/FlateDecode")), qPrintable(dict));
+    QVERIFY(dict.contains(QStringLiteral("/Width 97/Height 41")));
+    const qsizetype length = QRegularExpression(QStringLiteral("/Length (\\d+)")).match(dict).captured(1).toLongLong();
+    // Every pixel comes back as it was drawn.
+    QByteArray out(qsizetype(97) * 41 * 3, Qt::Uninitialized);
+    uLongf outSize = uLongf(out.size());
+    QCOMPARE(uncompress(reinterpret_cast<Bytef *>(out.data()), &outSize,
+                        reinterpret_cast<const Bytef *>(pdf.constData() + m.capturedEnd()), uLong(length)),
+             Z_OK);
+    QCOMPARE(qsizetype(outSize), out.size());
+    const QImage rgb = chart.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < rgb.height(); ++y)
+        QVERIFY(memcmp(out.constData() + qsizetype(y) * 97 * 3, rgb.constScanLine(y), 97 * 3) == 0);
 }
 
 void TestReportOutput::unwritableFileRaises_data()
