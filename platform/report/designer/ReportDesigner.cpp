@@ -235,6 +235,12 @@ void ReportDesigner::updateState()
     m_redo->setEnabled(stack->canRedo());
     m_undo->setText(stack->canUndo() ? QStringLiteral("&Desfazer %1").arg(stack->undoText()) : QStringLiteral("&Desfazer"));
     m_redo->setText(stack->canRedo() ? QStringLiteral("&Refazer %1").arg(stack->redoText()) : QStringLiteral("&Refazer"));
+    // The menus name the step; the tool bar keeps a short fixed word, so its
+    // buttons stay where they are, and names the step in its tip.
+    m_undo->setIconText(QStringLiteral("Desfazer"));
+    m_redo->setIconText(QStringLiteral("Refazer"));
+    m_undo->setToolTip(QString(m_undo->text()).remove(QLatin1Char('&')));
+    m_redo->setToolTip(QString(m_redo->text()).remove(QLatin1Char('&')));
     const bool selected = !m_scene->selectedNames().isEmpty();
     m_copy->setEnabled(selected);
     m_delete->setEnabled(selected);
