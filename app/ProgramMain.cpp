@@ -9,6 +9,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/help/ApplicationHelp.h"
+#include "platform/report/EngineText.h"
 #include "platform/report/designer/ReportDesigner.h"
 
 StartedWindows::StartedWindows() = default;
@@ -23,6 +24,9 @@ StartedWindows StartUp()
     w.history = std::make_unique<TaLog>();
     settings::applyLanguage(Dictionary::instance());
     installStandardDialogTranslations(Dictionary::instance().language());
+    // The report engine speaks the program's language in its windows and
+    // messages.
+    report::EngineText::setLanguage(Dictionary::instance().language());
     return w;
 }
 
