@@ -17,6 +17,8 @@ QString OutputDeviceInfo::description(OutputDevice device)
         return QStringLiteral("Documento RTF");
     case OutputDevice::Xlsx:
         return QStringLiteral("Planilha XLSX");
+    case OutputDevice::Archive:
+        return QStringLiteral("Arquivo de relatório (RAF)");
     }
     return {};
 }
@@ -36,6 +38,8 @@ QString OutputDeviceInfo::extension(OutputDevice device)
         return QStringLiteral("rtf");
     case OutputDevice::Xlsx:
         return QStringLiteral("xlsx");
+    case OutputDevice::Archive:
+        return QStringLiteral("raf");
     }
     return {};
 }

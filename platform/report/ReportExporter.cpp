@@ -1,5 +1,6 @@
 #include "platform/report/ReportExporter.h"
 
+#include "platform/report/ArchiveWriter.h"
 #include "platform/report/HtmlExporter.h"
 #include "platform/report/ImageExporter.h"
 #include "platform/report/PdfExporter.h"
@@ -23,6 +24,8 @@ std::unique_ptr<ReportExporter> ReportExporter::create(OutputDevice device)
         return std::make_unique<RtfExporter>();
     case OutputDevice::Xlsx:
         return std::make_unique<XlsxExporter>();
+    case OutputDevice::Archive:
+        return std::make_unique<ArchiveWriter>();
     }
     return nullptr;
 }
