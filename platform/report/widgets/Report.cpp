@@ -1,6 +1,8 @@
 #include "platform/report/widgets/Report.h"
 
 #include "platform/Exceptions.h"
+#include "platform/report/ArchiveReader.h"
+#include "platform/report/EngineText.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportExporter.h"
 #include "platform/report/ReportLayout.h"
@@ -8,10 +10,90 @@
 #include "platform/report/widgets/PrintDialog.h"
 
 #include <QPainter>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace report {
+
+namespace {
+
+int progressDelayMs = Report::ProgressDelayMs;
+
+// The progress of one output: a modal dialog that shows only once the output
+// has run for a while, with the page count and a Cancel.
+class OutputProgress
+{
+public:
+    OutputProgress(QWidget *parent, int pageCount) : m_dialog(parent)
+    {
+        m_dialog.setWindowTitle(EngineText::pick("Imprimindo", "Imprimiendo"));
+        m_dialog.setCancelButtonText(EngineText::pick("Cancelar", "Cancelar"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setRange(0, pageCount);
+        m_dialog.setMinimumDuration(progressDelayMs);
+        m_dialog.setLabelText(text(0, pageCount));
+        m_dialog.setValue(0);
+    }
+
+    // Says whether to go on.
+    bool pageDone(int done, int pageCount)
+    {
+        m_dialog.setLabelText(text(done, pageCount));
+        // Once shown, the modal dialog handles its events here: it paints and
+        // sees its Cancel.
+        m_dialog.setValue(done);
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    static QString text(int done, int pageCount)
+    {
+        return EngineText::pick("Página %1 de %2", "Página %1 de %2").arg(done).arg(pageCount);
+    }
+
+    QProgressDialog m_dialog;
+};
+
+void toPrinter(const PreparedReport &pagesToPrint, const PrintSettings &settings, OutputProgress &progress)
+{
+    const PreparedReport *pages = &pagesToPrint;
+    if (PrintDialog::printerNames().isEmpty())
+        throw EInOutError(EngineText::pick("Não há impressora instalada.", "No hay ninguna impresora instalada."));
+
+    QPrinter printer(QPrinter::HighResolution);
+    if (!settings.printerName.isEmpty())
+        printer.setPrinterName(settings.printerName);
+    printer.setFullPage(true);
+    printer.setPageLayout(pages->pageSetup.pageLayout());
+    printer.setDocName(pages->pageSetup.documentName);
+    printer.setCopyCount(qMax(1, settings.copies));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EInOutError(EngineText::pick("A impressora \"%1\" não está disponível.", "La impresora \"%1\" no está disponible.")
+                              .arg(printer.printerName()));
+    for (int i = 0; i < pages->pageCount(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        PagePainter::paint(pages->pages[size_t(i)], painter);
+        if (!progress.pageDone(i + 1, pages->pageCount())) {
+            printer.abort();
+            painter.end();
+            throw EOutputCancelled(QString());
+        }
+    }
+    painter.end();
+}
+
+} // namespace
+
+void Report::setProgressDelayForTests(int ms)
+{
+    progressDelayMs = ms;
+}
 
 Report::Report(QObject *parent) : QObject(parent) {}
 
@@ -25,7 +107,10 @@ void Report::addPipeline(Pipeline *pipeline)
 
 PreparedReport Report::prepare() const
 {
-    return ReportLayout::prepare(m_template, m_pipelines, QDateTime::currentDateTime());
+    ReportTemplate running = m_template;
+    m_running = &running;
+    const auto done = qScopeGuard([this] { m_running = nullptr; });
+    return ReportLayout::prepare(running, m_pipelines, QDateTime::currentDateTime());
 }
 
 void Report::print(QWidget *parent)
@@ -33,12 +118,22 @@ void Report::print(QWidget *parent)
     if (m_deviceType == DeviceType::Printer) {
         // The dialog comes before any data is asked for; the first layout
         // pass alone gives its page range.
-        if (!PrintDialog::run(parent, m_printSettings, ReportLayout::pageCount(m_template, m_pipelines), m_allowPrintToFile))
+        if (!PrintDialog::run(parent, m_printSettings, ReportLayout::pageCount(m_template, m_pipelines), m_allowPrintToFile,
+                              m_allowPrintToArchive))
             return;
-        output(prepare(), m_printSettings);
+        output(prepare(), m_printSettings, parent);
         return;
     }
-    const PreparedReport prepared = prepare();
+    showPreview(prepare(), parent);
+}
+
+void Report::previewArchive(const QString &fileName, QWidget *parent)
+{
+    showPreview(ArchiveReader::readFile(fileName), parent);
+}
+
+void Report::showPreview(const PreparedReport &prepared, QWidget *parent)
+{
     PreviewWindow preview(prepared, [this, &prepared](QWidget *w) { printFromPreview(prepared, w); }, parent);
     if (m_onPreviewFormCreate)
         m_onPreviewFormCreate(preview);
@@ -49,11 +144,11 @@ void Report::printFromPreview(const PreparedReport &prepared, QWidget *parent)
 {
     // The very pages the preview shows are printed: same values, same page
     // totals, same print time.
-    if (PrintDialog::run(parent, m_printSettings, prepared.pageCount(), m_allowPrintToFile))
-        output(prepared, m_printSettings);
+    if (PrintDialog::run(parent, m_printSettings, prepared.pageCount(), m_allowPrintToFile, m_allowPrintToArchive))
+        output(prepared, m_printSettings, parent);
 }
 
-void Report::output(const PreparedReport &prepared, const PrintSettings &settings)
+void Report::output(const PreparedReport &prepared, const PrintSettings &settings, QWidget *parent)
 {
     const PreparedReport *pages = &prepared;
     PreparedReport ranged;
@@ -65,23 +160,19 @@ void Report::output(const PreparedReport &prepared, const PrintSettings &setting
         pages = &ranged;
     }
 
-    if (settings.device != OutputDevice::Printer) {
-        ReportExporter::create(settings.device)->write(*pages, settings.fileName);
-        return;
+    OutputProgress progress(parent, pages->pageCount());
+    try {
+        if (settings.device != OutputDevice::Printer) {
+            const auto exporter = ReportExporter::create(settings.device);
+            exporter->setProgress([&progress](int done, int count) { return progress.pageDone(done, count); });
+            exporter->write(*pages, settings.fileName);
+            return;
+        }
+        toPrinter(*pages, settings, progress);
+    } catch (const EOutputCancelled &) {
+        // The user stopped it; the exporter has left no file.
     }
-
-    QPrinter printer(QPrinter::HighResolution);
-    if (!settings.printerName.isEmpty())
-        printer.setPrinterName(settings.printerName);
-    printer.setFullPage(true);
-    printer.setPageLayout(pages->pageSetup.pageLayout());
-    printer.setDocName(pages->pageSetup.documentName);
-    printer.setCopyCount(qMax(1, settings.copies));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw EInOutError(QStringLiteral("The printer \"%1\" is not available.").arg(printer.printerName()));
-    PagePainter::paintPages(*pages, painter, printer);
-    painter.end();
 }
+
 
 } // namespace report
