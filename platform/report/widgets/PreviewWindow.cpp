@@ -104,9 +104,24 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QW
             zoomEdited();
     });
     connect(m_zoom->lineEdit(), &QLineEdit::editingFinished, this, [this] { zoomEdited(); });
+
+    // The page has the focus when the window opens; the keys reach the
+    // window through every child first.
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_scroll);
+    m_scroll->setFocus();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow()
+{
+    // A window destroyed while shown takes the focus from the zoom or the
+    // page number box, which then reports its edit: it must not reach this
+    // half-destroyed window.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
 
 void PreviewWindow::setPageIndex(int index)
 {
@@ -191,31 +206,60 @@ void PreviewWindow::refresh()
     m_view->setImage(currentPageImage());
 }
 
+bool PreviewWindow::navigate(int key, Qt::KeyboardModifiers)
+{
+    switch (key) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        setPageIndex(m_page + 1);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        setPageIndex(m_page - 1);
+        return true;
+    case Qt::Key_Home:
+        setPageIndex(0);
+        return true;
+    case Qt::Key_End:
+        setPageIndex(pageCount() - 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const bool page = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+    const bool edge = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End);
+    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
+                       key->key() == Qt::Key_Down;
+    // In the page number's and the zoom's boxes, Home, End and the arrows
+    // edit or step the value; Page Up/Down and Ctrl+Home/End still turn the
+    // pages (the page box would jump ten pages).
+    QWidget *w = qobject_cast<QWidget *>(watched);
+    const bool inBox = w && (w == m_pageBox || m_pageBox->isAncestorOf(w) || w == m_zoom || m_zoom->isAncestorOf(w));
+    const bool ours = page || (edge && ctrl) || (!inBox && (edge || arrow));
+    if (!ours || (!ctrl && !page && key->modifiers() & ~Qt::KeypadModifier))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claimed here, so the key arrives as a key press below.
+        event->accept();
+        return true;
+    }
+    return navigate(key->key(), key->modifiers());
+}
+
 void PreviewWindow::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_PageDown:
-        setPageIndex(m_page + 1);
-        return;
-    case Qt::Key_PageUp:
-        setPageIndex(m_page - 1);
-        return;
-    case Qt::Key_Home:
-        if (event->modifiers() & Qt::ControlModifier) {
-            setPageIndex(0);
-            return;
-        }
-        break;
-    case Qt::Key_End:
-        if (event->modifiers() & Qt::ControlModifier) {
-            setPageIndex(pageCount() - 1);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QDialog::keyPressEvent(event);
+    if (!navigate(event->key(), event->modifiers()))
+        QDialog::keyPressEvent(event);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent *event)
