@@ -21,7 +21,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QFontMetricsF>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QTest>
 #include <zlib.h>
 
@@ -150,6 +152,7 @@ private Q_SLOTS:
     void pdfReadsBack();
     void pdfMatchesPreviewScale();
     void xlsxKeepsNumbersAsNumbers();
+    void xlsxColumnsFitTheirTexts();
     void picturesOnePerPage();
     void htmlAndRtfHoldTheTexts();
     void rtfDrawingColoursReadBack();
@@ -250,6 +253,86 @@ void TestReportOutput::xlsxKeepsNumbersAsNumbers()
     QVERIFY(strings.contains(QStringLiteral("PLANILHA DE DEFORMAÇÃO")));
     QVERIFY(strings.contains(QStringLiteral("REPROVADO")) || strings.contains(QStringLiteral("OK")));
     QVERIFY(styles.contains(QStringLiteral("formatCode=\"#,##0.000;-#,##0.000\"")));
+}
+
+// Read back as a spreadsheet program reads it: every column is at least as
+// wide as each text it holds, drawn in the cell's font, so no number shows
+// as "###" and no text is cut.
+void TestReportOutput::xlsxColumnsFitTheirTexts()
+{
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(3, &tpl);
+    data.rows[0][2] = QStringLiteral("12345678.901"); // a wide reference Y
+    data.rows[1][10] = QStringLiteral("-1234.56789");
+    const PreparedReport prepared = sampleReport(3, tpl, data);
+    // What each cell shows and in which font, from the page itself.
+    QHash<QString, FontSpec> textFont;
+    QHash<double, std::pair<QString, FontSpec>> numberText;
+    for (const PreparedPage &page : prepared.pages)
+        for (const PreparedPrimitive &p : page.primitives)
+            if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty()) {
+                textFont.insert(p.text, p.font);
+                if (p.isNumber)
+                    numberText.insert(p.number, {p.text, p.font});
+            }
+    const QString xlsx = folder.file(QStringLiteral("r.xlsx"));
+    XlsxExporter().write(prepared, xlsx);
+    const QByteArray zip = fileBytes(xlsx);
+
+    QStringList shared;
+    QXmlStreamReader strings(zipMember(zip, QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+            shared << strings.readElementText();
+
+    QMap<int, double> widths; // 1-based column: width in digit units
+    QList<std::pair<int, QString>> cells; // column, shown text
+    QHash<QString, FontSpec> cellFont;
+    QXmlStreamReader sheet(zipMember(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref, type;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = sheet.attributes();
+        if (sheet.name() == QLatin1String("col")) {
+            for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+                widths[c] = a.value(QLatin1String("width")).toDouble();
+        } else if (sheet.name() == QLatin1String("c")) {
+            ref = a.value(QLatin1String("r")).toString();
+            type = a.value(QLatin1String("t")).toString();
+        } else if (sheet.name() == QLatin1String("v")) {
+            int column = 0;
+            for (QChar ch : ref)
+                if (ch.isLetter())
+                    column = column * 26 + (ch.unicode() - 'A' + 1);
+            const QString v = sheet.readElementText();
+            QString shown;
+            if (type == QLatin1String("s")) {
+                shown = shared.value(v.toInt());
+                cellFont.insert(shown, textFont.value(shown));
+            } else {
+                QVERIFY2(numberText.contains(v.toDouble()), qPrintable(v));
+                shown = numberText.value(v.toDouble()).first;
+                cellFont.insert(shown, numberText.value(v.toDouble()).second);
+            }
+            cells.append({column, shown});
+        }
+    }
+    QVERIFY(cells.size() > 50);
+    QImage screen(1, 1, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(qRound(96 / 0.0254));
+    screen.setDotsPerMeterY(qRound(96 / 0.0254));
+    bool sawWideY = false;
+    for (const auto &[column, shown] : cells) {
+        // A column of width w shows 7w pixels at 96 dpi (Calibri's digit).
+        const double columnPx = widths.value(column, 8.43) * 7;
+        const double textPx = QFontMetricsF(cellFont.value(shown).toQFont(), &screen).horizontalAdvance(shown);
+        QVERIFY2(columnPx >= textPx + 2, qPrintable(QStringLiteral("column %1 (%2 px) holds \"%3\" (%4 px)")
+                                                        .arg(column).arg(columnPx).arg(shown).arg(textPx)));
+        sawWideY |= shown == QLatin1String("12,345,678.901");
+    }
+    QVERIFY(sawWideY);
 }
 
 void TestReportOutput::picturesOnePerPage()
