@@ -4,6 +4,7 @@
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/LabelElement.h"
 #include "platform/report/Pipeline.h"
+#include "platform/report/ReportExporter.h"
 #include "platform/report/PictureElement.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/SystemVariableElement.h"
@@ -226,7 +227,7 @@ int ReportLayout::pageCount(const ReportTemplate &tpl, const std::vector<Pipelin
 }
 
 PreparedReport ReportLayout::prepare(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines,
-                                     const QDateTime &printTime)
+                                     const QDateTime &printTime, const Progress &progress)
 {
     PageFiller filler(pipelines, printTime);
     for (Pipeline *p : pipelines)
@@ -277,6 +278,7 @@ PreparedReport ReportLayout::prepare(const ReportTemplate &tpl, const std::vecto
             }
             filler.fillBand(*tpl.band(pl.kind), left, pl.yMm, pi + 1, pageCount, page);
         }
+        ReportExporter::pageDone(progress, pi + 1, pageCount);
     }
     return out;
 }

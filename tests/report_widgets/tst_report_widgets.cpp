@@ -1,6 +1,7 @@
 #include "common/TestSupport.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/report/ArchiveReader.h"
+#include "platform/report/EngineText.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/widgets/PreviewWindow.h"
 #include "platform/report/widgets/PrintDialog.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QProcess>
@@ -97,6 +99,8 @@ private Q_SLOTS:
     void typedFileNameAsksBeforeReplacing();
     void cancelledOutputLeavesNoFile_data();
     void cancelledOutputLeavesNoFile();
+    void cancelDuringLayoutPrintsNothing();
+    void windowsSpeakTheEngineLanguage();
     void archivePreviewsAndPrintsAgain();
 };
 
@@ -465,6 +469,60 @@ void TestReportWidgets::cancelledOutputLeavesNoFile()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("old"));
     }
+}
+
+void TestReportWidgets::cancelDuringLayoutPrintsNothing()
+{
+    TempSuiteFolder folder;
+    Report report;
+    report.reportTemplate() = sample::spreadsheetTemplate();
+    sample::SampleData data(150, &report.reportTemplate());
+    report.addPipeline(&data.header);
+    report.addPipeline(&data.detail);
+    report.setDeviceType(DeviceType::Printer);
+    const QString pdf = folder.file(QStringLiteral("r.pdf"));
+    whenModal<PrintDialog>([&](PrintDialog &dialog) {
+        auto *device = dialog.findChild<QComboBox *>(QStringLiteral("device"));
+        device->setCurrentIndex(device->findData(int(OutputDevice::Pdf)));
+        dialog.findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(pdf);
+        dialog.accept();
+    });
+    Report::setProgressDelayForTests(0);
+    const auto restore = qScopeGuard([] { Report::setProgressDelayForTests(Report::ProgressDelayMs); });
+    CancelOnShow canceller;
+    QWidget parent;
+    report.print(&parent);
+    QCOMPARE(canceller.labels, QStringList{QStringLiteral("Preparando a página 1 de 5")});
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestReportWidgets::windowsSpeakTheEngineLanguage()
+{
+    EngineText::setLanguage(1);
+    const auto restore = qScopeGuard([] {
+        EngineText::setLanguage(0);
+        PrintDialog::setPrinterNamesForTests(nullptr);
+    });
+    const QStringList none;
+    PrintDialog::setPrinterNamesForTests(&none);
+    ScriptedDialogs dialogs;
+    PrintDialog dialog(PrintSettings{}, 3, true, true);
+    auto *device = dialog.findChild<QComboBox *>(QStringLiteral("device"));
+    QCOMPARE(device->itemText(0), QStringLiteral("Impresora"));
+    QCOMPARE(device->itemText(device->findData(int(OutputDevice::Archive))), QStringLiteral("Archivo de informe (RAF)"));
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("browse"))->text(), QStringLiteral("Examinar..."));
+    dialog.accept();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].text,
+             QStringLiteral("No hay ninguna impresora instalada.\nElija un archivo como destino o instale una impresora."));
+
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(3, &tpl);
+    const PreparedReport prepared = ReportLayout::prepare(tpl, data.pipelines());
+    PreviewWindow preview(prepared, [](QWidget *) {});
+    QCOMPARE(preview.findChild<QAction *>(QStringLiteral("close"))->text(), QStringLiteral("Cerrar"));
+    QCOMPARE(preview.findChild<QComboBox *>(QStringLiteral("zoom"))->itemText(0), QStringLiteral("Página entera"));
 }
 
 void TestReportWidgets::archivePreviewsAndPrintsAgain()

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/report/DataTextElement.h"
+#include "platform/report/EngineText.h"
 #include "platform/report/LabelElement.h"
 #include "platform/report/LineElement.h"
 #include "platform/report/Pipeline.h"
@@ -587,8 +588,11 @@ void PropertyPanel::rename()
         const QString old = m_current;
         m_name->setText(old);
         dialogs::messageBox(this,
-                            name.isEmpty() ? QStringLiteral("O nome do elemento não pode ficar vazio.")
-                                           : QStringLiteral("Já existe um elemento chamado \"%1\".").arg(name),
+                            name.isEmpty() ? EngineText::pick("O nome do elemento não pode ficar vazio.",
+                                                              "El nombre del elemento no puede quedar vacío.")
+                                           : EngineText::pick("Já existe um elemento chamado \"%1\".",
+                                                              "Ya existe un elemento llamado \"%1\".")
+                                                 .arg(name),
                             window()->windowTitle(), dialogs::MbOk | dialogs::MbIconWarning);
         return;
     }

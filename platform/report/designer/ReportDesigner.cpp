@@ -2,6 +2,7 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ErrorReport.h"
+#include "platform/report/EngineText.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/designer/DesignDocument.h"
 #include "platform/report/designer/DesignScene.h"
@@ -368,7 +369,8 @@ bool ReportDesigner::confirmClose()
 {
     if (!m_document->isModified())
         return true;
-    const int answer = dialogs::messageBox(this, QStringLiteral("O modelo de relatório foi alterado.\nDeseja salvar as alterações?"),
+    const int answer = dialogs::messageBox(this, EngineText::pick("O modelo de relatório foi alterado.\nDeseja salvar as alterações?",
+                                                                            "El modelo de informe fue modificado.\n¿Desea guardar los cambios?"),
                                            caption(), dialogs::MbYesNoCancel | dialogs::MbIconQuestion);
     if (answer == dialogs::IdYes)
         return save();

@@ -1,6 +1,7 @@
 #include "platform/report/widgets/PreviewWindow.h"
 
 #include "platform/gui/ErrorReport.h"
+#include "platform/report/EngineText.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PageSetup.h"
 #include "platform/report/widgets/PreviewPageView.h"
@@ -39,7 +40,7 @@ QAction *addToolAction(QToolBar *bar, const QString &text, const QString &name, 
 PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QWidget *)> onPrint, QWidget *parent)
     : QDialog(parent), m_report(report), m_onPrint(std::move(onPrint))
 {
-    setWindowTitle(report.pageSetup.documentName.isEmpty() ? QStringLiteral("Visualizar Impressão")
+    setWindowTitle(report.pageSetup.documentName.isEmpty() ? EngineText::pick("Visualizar Impressão", "Visualizar Impresión")
                                                            : report.pageSetup.documentName);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
@@ -47,7 +48,7 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QW
 
     m_toolBar = new QToolBar(this);
     if (m_onPrint) {
-        QAction *print = addToolAction(m_toolBar, QStringLiteral("Imprimir"), QStringLiteral("print"), QKeySequence::Print);
+        QAction *print = addToolAction(m_toolBar, EngineText::pick("Imprimir", "Imprimir"), QStringLiteral("print"), QKeySequence::Print);
         connect(print, &QAction::triggered, this, [this] {
             errorreport::guarded([this] { m_onPrint(this); });
         });
@@ -60,7 +61,7 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QW
     m_pageBox->setRange(1, qMax(1, report.pageCount()));
     m_pageBox->setKeyboardTracking(false);
     m_toolBar->addWidget(m_pageBox);
-    m_pageOf = new QLabel(QStringLiteral(" de %1 ").arg(qMax(1, report.pageCount())), this);
+    m_pageOf = new QLabel(EngineText::pick(" de %1 ", " de %1 ").arg(qMax(1, report.pageCount())), this);
     m_toolBar->addWidget(m_pageOf);
     QAction *next = addToolAction(m_toolBar, QStringLiteral(">"), QStringLiteral("next"));
     QAction *last = addToolAction(m_toolBar, QStringLiteral(">|"), QStringLiteral("last"));
@@ -69,13 +70,13 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QW
     m_zoom->setObjectName(QStringLiteral("zoom"));
     m_zoom->setEditable(true);
     m_zoom->setInsertPolicy(QComboBox::NoInsert);
-    m_zoom->addItem(QStringLiteral("Página inteira"));
-    m_zoom->addItem(QStringLiteral("Largura da página"));
+    m_zoom->addItem(EngineText::pick("Página inteira", "Página entera"));
+    m_zoom->addItem(EngineText::pick("Largura da página", "Ancho de página"));
     for (int pct : {50, 75, 100, 150, 200, 400})
         m_zoom->addItem(QStringLiteral("%1%").arg(pct));
     m_toolBar->addWidget(m_zoom);
     m_toolBar->addSeparator();
-    QAction *close = addToolAction(m_toolBar, QStringLiteral("Fechar"), QStringLiteral("close"));
+    QAction *close = addToolAction(m_toolBar, EngineText::pick("Fechar", "Cerrar"), QStringLiteral("close"));
 
     m_view = new PreviewPageView;
     m_scroll = new QScrollArea(this);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <optional>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -35,24 +36,26 @@ public:
         m_dialog.setAutoReset(false);
         m_dialog.setRange(0, pageCount);
         m_dialog.setMinimumDuration(progressDelayMs);
-        m_dialog.setLabelText(text(0, pageCount));
         m_dialog.setValue(0);
     }
 
-    // Says whether to go on.
-    bool pageDone(int done, int pageCount)
+    // Each says whether to go on.
+    bool pageLaidOut(int done, int pageCount)
     {
-        m_dialog.setLabelText(text(done, pageCount));
+        return step(EngineText::pick("Preparando a página %1 de %2", "Preparando la página %1 de %2"), done, pageCount);
+    }
+    bool pageDone(int done, int pageCount) { return step(EngineText::pick("Página %1 de %2", "Página %1 de %2"), done, pageCount); }
+
+private:
+    bool step(const QString &text, int done, int pageCount)
+    {
+        if (m_dialog.maximum() != pageCount)
+            m_dialog.setMaximum(pageCount);
+        m_dialog.setLabelText(text.arg(done).arg(pageCount));
         // Once shown, the modal dialog handles its events here: it paints and
         // sees its Cancel.
         m_dialog.setValue(done);
         return !m_dialog.wasCanceled();
-    }
-
-private:
-    static QString text(int done, int pageCount)
-    {
-        return EngineText::pick("Página %1 de %2", "Página %1 de %2").arg(done).arg(pageCount);
     }
 
     QProgressDialog m_dialog;
@@ -88,6 +91,31 @@ void toPrinter(const PreparedReport &pagesToPrint, const PrintSettings &settings
     painter.end();
 }
 
+// Sends pages where settings say, page range applied, telling progress.
+void send(const PreparedReport &prepared, const PrintSettings &settings, OutputProgress &progress)
+{
+    const PreparedReport *pages = &prepared;
+    PreparedReport ranged;
+    if (settings.fromPage > 0 && settings.toPage >= settings.fromPage &&
+        (settings.fromPage > 1 || settings.toPage < prepared.pageCount())) {
+        ranged.pageSetup = prepared.pageSetup;
+        for (int i = settings.fromPage - 1; i < settings.toPage && i < prepared.pageCount(); ++i)
+            ranged.pages.push_back(prepared.pages[size_t(i)]);
+        pages = &ranged;
+    }
+    try {
+        if (settings.device != OutputDevice::Printer) {
+            const auto exporter = ReportExporter::create(settings.device);
+            exporter->setProgress([&progress](int done, int count) { return progress.pageDone(done, count); });
+            exporter->write(*pages, settings.fileName);
+            return;
+        }
+        toPrinter(*pages, settings, progress);
+    } catch (const EOutputCancelled &) {
+        // The user stopped it; the output has left no file.
+    }
+}
+
 } // namespace
 
 void Report::setProgressDelayForTests(int ms)
@@ -107,24 +135,40 @@ void Report::addPipeline(Pipeline *pipeline)
 
 PreparedReport Report::prepare() const
 {
+    return prepare({});
+}
+
+PreparedReport Report::prepare(const ReportLayout::Progress &progress) const
+{
     ReportTemplate running = m_template;
     m_running = &running;
     const auto done = qScopeGuard([this] { m_running = nullptr; });
-    return ReportLayout::prepare(running, m_pipelines, QDateTime::currentDateTime());
+    return ReportLayout::prepare(running, m_pipelines, QDateTime::currentDateTime(), progress);
 }
 
 void Report::print(QWidget *parent)
 {
-    if (m_deviceType == DeviceType::Printer) {
-        // The dialog comes before any data is asked for; the first layout
-        // pass alone gives its page range.
-        if (!PrintDialog::run(parent, m_printSettings, ReportLayout::pageCount(m_template, m_pipelines), m_allowPrintToFile,
-                              m_allowPrintToArchive))
-            return;
-        output(prepare(), m_printSettings, parent);
+    // The first layout pass alone gives the page count: no data is asked for
+    // before the print dialog is confirmed.
+    const int pageCount = ReportLayout::pageCount(m_template, m_pipelines);
+    if (m_deviceType == DeviceType::Printer &&
+        !PrintDialog::run(parent, m_printSettings, pageCount, m_allowPrintToFile, m_allowPrintToArchive))
         return;
+    std::optional<PreparedReport> prepared;
+    {
+        // One progress from the layout's first page to the output's last.
+        OutputProgress progress(parent, pageCount);
+        try {
+            prepared = prepare([&progress](int done, int count) { return progress.pageLaidOut(done, count); });
+        } catch (const EOutputCancelled &) {
+            return;
+        }
+        if (m_deviceType == DeviceType::Printer) {
+            send(*prepared, m_printSettings, progress);
+            return;
+        }
     }
-    showPreview(prepare(), parent);
+    showPreview(*prepared, parent);
 }
 
 void Report::previewArchive(const QString &fileName, QWidget *parent)
@@ -150,29 +194,8 @@ void Report::printFromPreview(const PreparedReport &prepared, QWidget *parent)
 
 void Report::output(const PreparedReport &prepared, const PrintSettings &settings, QWidget *parent)
 {
-    const PreparedReport *pages = &prepared;
-    PreparedReport ranged;
-    if (settings.fromPage > 0 && settings.toPage >= settings.fromPage &&
-        (settings.fromPage > 1 || settings.toPage < prepared.pageCount())) {
-        ranged.pageSetup = prepared.pageSetup;
-        for (int i = settings.fromPage - 1; i < settings.toPage && i < prepared.pageCount(); ++i)
-            ranged.pages.push_back(prepared.pages[size_t(i)]);
-        pages = &ranged;
-    }
-
-    OutputProgress progress(parent, pages->pageCount());
-    try {
-        if (settings.device != OutputDevice::Printer) {
-            const auto exporter = ReportExporter::create(settings.device);
-            exporter->setProgress([&progress](int done, int count) { return progress.pageDone(done, count); });
-            exporter->write(*pages, settings.fileName);
-            return;
-        }
-        toPrinter(*pages, settings, progress);
-    } catch (const EOutputCancelled &) {
-        // The user stopped it; the exporter has left no file.
-    }
+    OutputProgress progress(parent, prepared.pageCount());
+    send(prepared, settings, progress);
 }
-
 
 } // namespace report

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/PreparedReport.h"
+#include "platform/report/ReportLayout.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/widgets/PrintSettings.h"
 
@@ -67,12 +68,16 @@ public:
 
     // The print operation. Screen: lays the report out and shows the preview
     // modally. Printer: shows the print dialog first (cancelling prints
-    // nothing), then lays out and prints. Returns when done. Raises what the
-    // pipelines raise, and EInOutError when an output fails.
+    // nothing), then lays out and prints. A layout and output that take a
+    // while show their progress with a Cancel. Returns when done. Raises
+    // what the pipelines raise, and EInOutError when an output fails.
     void print(QWidget *parent = nullptr);
 
     // Lays the report out now, with the print date and time of this moment.
     PreparedReport prepare() const;
+    // The same, telling progress of each page; it may stop the layout
+    // (EOutputCancelled).
+    PreparedReport prepare(const ReportLayout::Progress &progress) const;
 
     // Shows a report archive in the preview, from where it prints to every
     // device as the report it was made from would. Raises EArchiveLoadError
