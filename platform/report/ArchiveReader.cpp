@@ -35,7 +35,6 @@ public:
     }
 
     qsizetype remaining() const { return m_bytes.size() - m_at; }
-    qsizetype at() const { return m_at; }
 
     const char *take(qsizetype n)
     {

@@ -10,11 +10,10 @@
 #include "platform/report/widgets/PrintDialog.h"
 
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <optional>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace report {
 
@@ -61,9 +60,8 @@ private:
     QProgressDialog m_dialog;
 };
 
-void toPrinter(const PreparedReport &pagesToPrint, const PrintSettings &settings, OutputProgress &progress)
+void toPrinter(const PreparedReport &pages, const PrintSettings &settings, OutputProgress &progress)
 {
-    const PreparedReport *pages = &pagesToPrint;
     if (PrintDialog::printerNames().isEmpty())
         throw EInOutError(EngineText::pick("Não há impressora instalada.", "No hay ninguna impresora instalada."));
 
@@ -71,18 +69,18 @@ void toPrinter(const PreparedReport &pagesToPrint, const PrintSettings &settings
     if (!settings.printerName.isEmpty())
         printer.setPrinterName(settings.printerName);
     printer.setFullPage(true);
-    printer.setPageLayout(pages->pageSetup.pageLayout());
-    printer.setDocName(pages->pageSetup.documentName);
+    printer.setPageLayout(pages.pageSetup.pageLayout());
+    printer.setDocName(pages.pageSetup.documentName);
     printer.setCopyCount(qMax(1, settings.copies));
     QPainter painter;
     if (!painter.begin(&printer))
         throw EInOutError(EngineText::pick("A impressora \"%1\" não está disponível.", "La impresora \"%1\" no está disponible.")
                               .arg(printer.printerName()));
-    for (int i = 0; i < pages->pageCount(); ++i) {
+    for (int i = 0; i < pages.pageCount(); ++i) {
         if (i > 0)
             printer.newPage();
-        PagePainter::paint(pages->pages[size_t(i)], painter);
-        if (!progress.pageDone(i + 1, pages->pageCount())) {
+        PagePainter::paint(pages.pages[size_t(i)], painter);
+        if (!progress.pageDone(i + 1, pages.pageCount())) {
             printer.abort();
             painter.end();
             throw EOutputCancelled(QString());
