@@ -1,8 +1,8 @@
 #include "ArchiveFuzzEntry.h"
 
-#include "platform/report/ArchiveReader.h"
-#include "platform/report/ArchiveWriter.h"
-#include "platform/report/PagePainter.h"
+#include "reportengine/engine/ArchiveReader.h"
+#include "reportengine/engine/ArchiveWriter.h"
+#include "reportengine/engine/PagePainter.h"
 
 #include <QByteArray>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "platform/report/ArchiveReader.h"
+#include "reportengine/engine/ArchiveReader.h"
 
-#include "platform/report/ArchiveFormat.h"
-#include "platform/report/EngineText.h"
+#include "reportengine/engine/ArchiveFormat.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QByteArray>
 #include <QString>

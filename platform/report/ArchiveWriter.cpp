@@ -1,8 +1,8 @@
-#include "platform/report/ArchiveWriter.h"
+#include "reportengine/engine/ArchiveWriter.h"
 
-#include "platform/report/ArchiveFormat.h"
-#include "platform/report/PreparedReport.h"
-#include "platform/report/WholeFile.h"
+#include "reportengine/engine/ArchiveFormat.h"
+#include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/WholeFile.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/report/EngineText.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <atomic>
 

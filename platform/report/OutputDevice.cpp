@@ -1,6 +1,6 @@
-#include "platform/report/OutputDevice.h"
+#include "reportengine/engine/OutputDevice.h"
 
-#include "platform/report/EngineText.h"
+#include "reportengine/engine/EngineText.h"
 
 namespace report {
 

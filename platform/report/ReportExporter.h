@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
-#include "platform/report/OutputDevice.h"
+#include "reportengine/engine/OutputDevice.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "platform/report/WholeFile.h"
+#include "reportengine/engine/WholeFile.h"
 
 #include "platform/Exceptions.h"
-#include "platform/report/EngineText.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QSaveFile>
 

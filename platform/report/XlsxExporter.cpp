@@ -1,9 +1,9 @@
-#include "platform/report/XlsxExporter.h"
+#include "reportengine/engine/XlsxExporter.h"
 
 #include "platform/Exceptions.h"
-#include "platform/report/DisplayFormat.h"
-#include "platform/report/EngineText.h"
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/DisplayFormat.h"
+#include "reportengine/engine/EngineText.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // painter: the entry aborts on a crash or a write that does not read back
 // alike, so passing means every input survived.
 #include "ArchiveFuzzEntry.h"
-#include "platform/report/ArchiveWriter.h"
-#include "platform/report/ReportLayout.h"
+#include "reportengine/engine/ArchiveWriter.h"
+#include "reportengine/engine/ReportLayout.h"
 #include "report_common/SampleReport.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "platform/report/widgets/PrintDialog.h"
+#include "reportengine/widgets/PrintDialog.h"
 
 #include "platform/gui/Dialogs.h"
-#include "platform/report/EngineText.h"
-#include "platform/report/ImageExporter.h"
+#include "reportengine/engine/EngineText.h"
+#include "reportengine/engine/ImageExporter.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
