@@ -10,6 +10,7 @@
 #include "platform/gui/ErrorReport.h"
 #include "help/ApplicationHelp.h"
 #include "reportengine/designer/ReportDesigner.h"
+#include "reportengine/engine/EngineText.h"
 
 StartedWindows::StartedWindows() = default;
 StartedWindows::StartedWindows(StartedWindows &&) noexcept = default;
@@ -23,6 +24,9 @@ StartedWindows StartUp()
     w.history = std::make_unique<TaLog>();
     settings::applyLanguage(Dictionary::instance());
     installStandardDialogTranslations(Dictionary::instance().language());
+    // The report engine speaks the program's language in its windows and
+    // messages.
+    report::EngineText::setLanguage(Dictionary::instance().language());
     return w;
 }
 

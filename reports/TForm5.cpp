@@ -130,7 +130,7 @@ report::DataTextElement *TForm5::statusText(int axis) const
 {
     static const QString names[3] = {QStringLiteral("ppDBText24"), QStringLiteral("ppDBText25"),
                                      QStringLiteral("ppDBText26")};
-    return m_r1->reportTemplate().findElementAs<report::DataTextElement>(names[axis]);
+    return m_r1->runningTemplate().findElementAs<report::DataTextElement>(names[axis]);
 }
 
 report::DataTextElement *TForm5::ppDBText24() const { return statusText(0); }

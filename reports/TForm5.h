@@ -33,8 +33,8 @@ public:
     report::Pipeline &Detalhes() { return m_detalhes; }
     ReportDesignerComponent &ppDesigner1() { return m_ppDesigner1; }
 
-    // The status texts of the layout loaded in r1, or nullptr when it has
-    // none of that name.
+    // The status texts of the layout loaded in r1 (of the copy that a running
+    // layout reads, while one runs), or nullptr when it has none of that name.
     report::DataTextElement *ppDBText24() const;
     report::DataTextElement *ppDBText25() const;
     report::DataTextElement *ppDBText26() const;

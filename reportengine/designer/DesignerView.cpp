@@ -127,6 +127,19 @@ void DesignerView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void DesignerView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // A view larger than its window would open on the scene's centre: the
+    // designer opens on the page's top-left corner, where its header is.
+    m_scene->rebuildIfDirty();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
 void DesignerView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);

@@ -34,6 +34,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -44,6 +45,7 @@ private:
     RulerBar *m_topRuler;
     RulerBar *m_leftRuler;
     int m_zoomPercent = 100;
+    bool m_shown = false;
 };
 
 } // namespace report

@@ -13,6 +13,7 @@
 #include "reportengine/designer/ColorButton.h"
 #include "reportengine/designer/DesignDocument.h"
 #include "reportengine/designer/DesignScene.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -587,8 +588,11 @@ void PropertyPanel::rename()
         const QString old = m_current;
         m_name->setText(old);
         dialogs::messageBox(this,
-                            name.isEmpty() ? QStringLiteral("O nome do elemento não pode ficar vazio.")
-                                           : QStringLiteral("Já existe um elemento chamado \"%1\".").arg(name),
+                            name.isEmpty() ? EngineText::pick("O nome do elemento não pode ficar vazio.",
+                                                              "El nombre del elemento no puede quedar vacío.")
+                                           : EngineText::pick("Já existe um elemento chamado \"%1\".",
+                                                              "Ya existe un elemento llamado \"%1\".")
+                                                 .arg(name),
                             window()->windowTitle(), dialogs::MbOk | dialogs::MbIconWarning);
         return;
     }

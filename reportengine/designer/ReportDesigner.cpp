@@ -8,6 +8,7 @@
 #include "reportengine/designer/DesignerView.h"
 #include "reportengine/designer/PropertyPanel.h"
 #include "reportengine/widgets/Report.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -235,6 +236,12 @@ void ReportDesigner::updateState()
     m_redo->setEnabled(stack->canRedo());
     m_undo->setText(stack->canUndo() ? QStringLiteral("&Desfazer %1").arg(stack->undoText()) : QStringLiteral("&Desfazer"));
     m_redo->setText(stack->canRedo() ? QStringLiteral("&Refazer %1").arg(stack->redoText()) : QStringLiteral("&Refazer"));
+    // The menus name the step; the tool bar keeps a short fixed word, so its
+    // buttons stay where they are, and names the step in its tip.
+    m_undo->setIconText(QStringLiteral("Desfazer"));
+    m_redo->setIconText(QStringLiteral("Refazer"));
+    m_undo->setToolTip(QString(m_undo->text()).remove(QLatin1Char('&')));
+    m_redo->setToolTip(QString(m_redo->text()).remove(QLatin1Char('&')));
     const bool selected = !m_scene->selectedNames().isEmpty();
     m_copy->setEnabled(selected);
     m_delete->setEnabled(selected);
@@ -362,7 +369,8 @@ bool ReportDesigner::confirmClose()
 {
     if (!m_document->isModified())
         return true;
-    const int answer = dialogs::messageBox(this, QStringLiteral("O modelo de relatório foi alterado.\nDeseja salvar as alterações?"),
+    const int answer = dialogs::messageBox(this, EngineText::pick("O modelo de relatório foi alterado.\nDeseja salvar as alterações?",
+                                                                            "El modelo de informe fue modificado.\n¿Desea guardar los cambios?"),
                                            caption(), dialogs::MbYesNoCancel | dialogs::MbIconQuestion);
     if (answer == dialogs::IdYes)
         return save();

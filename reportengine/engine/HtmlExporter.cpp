@@ -94,7 +94,7 @@ void writePicture(const PreparedPrimitive &p, QString &out)
 
 } // namespace
 
-QByteArray HtmlExporter::toHtml(const PreparedReport &report)
+QByteArray HtmlExporter::toHtml(const PreparedReport &report, const Progress &progress)
 {
     const QSizeF size = report.pageSizeMm();
     QString out;
@@ -129,6 +129,7 @@ QByteArray HtmlExporter::toHtml(const PreparedReport &report)
         out += QStringLiteral("<svg style=\"left:0;top:0\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\">\n")
                    .arg(num(size.width()), num(size.height()));
         out += svg + QStringLiteral("</svg>\n") + texts + QStringLiteral("</div>\n");
+        pageDone(progress, int(&page - report.pages.data()) + 1, report.pageCount());
     }
     out += QStringLiteral("</body></html>\n");
     return out.toUtf8();
@@ -136,7 +137,7 @@ QByteArray HtmlExporter::toHtml(const PreparedReport &report)
 
 void HtmlExporter::write(const PreparedReport &report, const QString &fileName)
 {
-    WholeFile::save(fileName, toHtml(report));
+    WholeFile::save(fileName, toHtml(report, progress()));
 }
 
 } // namespace report

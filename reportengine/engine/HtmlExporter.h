@@ -13,7 +13,7 @@ class HtmlExporter final : public ReportExporter
 {
 public:
     void write(const PreparedReport &report, const QString &fileName) override;
-    static QByteArray toHtml(const PreparedReport &report);
+    static QByteArray toHtml(const PreparedReport &report, const Progress &progress = {});
 };
 
 } // namespace report

@@ -3,9 +3,13 @@
 #include "platform/Exceptions.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryFile>
+#include <memory>
+#include <vector>
 
 namespace report {
 
@@ -24,11 +28,33 @@ QStringList ImageExporter::pageFileNames(const QString &fileName, int pageCount)
 
 void ImageExporter::write(const PreparedReport &report, const QString &fileName)
 {
+    // Every page goes to a temporary file beside its final name first; the
+    // files replace their namesakes only once all are made, so a failure or
+    // a cancel leaves no page behind (the temporary files remove themselves).
     const QStringList names = pageFileNames(fileName, report.pageCount());
+    std::vector<std::unique_ptr<QTemporaryFile>> files;
     for (int i = 0; i < report.pageCount(); ++i) {
+        auto file = std::make_unique<QTemporaryFile>(names[i] + QStringLiteral(".XXXXXX"));
+        if (!file->open())
+            throw EInOutError(EngineText::cannotCreateFile(names[i], file->error()));
         const QImage image = PagePainter::render(report, i, m_dpi);
-        if (!image.save(names[i], "PNG"))
-            throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(names[i]));
+        if (!image.save(file.get(), "PNG") || !file->flush())
+            throw EInOutError(EngineText::cannotWriteFile(names[i], file->error()));
+        file->close();
+        files.push_back(std::move(file));
+        pageDone(progress(), i + 1, report.pageCount());
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString &name = names[qsizetype(i)];
+        if (QFileInfo::exists(name) && !QFile::remove(name))
+            throw EInOutError(EngineText::cannotWriteFile(name));
+        files[i]->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        // Kept from here on: once renamed, its name is the page's own.
+        files[i]->setAutoRemove(false);
+        if (!files[i]->rename(name)) {
+            files[i]->remove();
+            throw EInOutError(EngineText::cannotWriteFile(name));
+        }
     }
 }
 

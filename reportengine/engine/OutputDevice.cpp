@@ -1,4 +1,5 @@
 #include "reportengine/engine/OutputDevice.h"
+#include "reportengine/engine/EngineText.h"
 
 namespace report {
 
@@ -6,17 +7,19 @@ QString OutputDeviceInfo::description(OutputDevice device)
 {
     switch (device) {
     case OutputDevice::Printer:
-        return QStringLiteral("Impressora");
+        return EngineText::pick("Impressora", "Impresora");
     case OutputDevice::Pdf:
-        return QStringLiteral("Arquivo PDF");
+        return EngineText::pick("Arquivo PDF", "Archivo PDF");
     case OutputDevice::Png:
-        return QStringLiteral("Imagens PNG (uma por página)");
+        return EngineText::pick("Imagens PNG (uma por página)", "Imágenes PNG (una por página)");
     case OutputDevice::Html:
-        return QStringLiteral("Página HTML");
+        return EngineText::pick("Página HTML", "Página HTML");
     case OutputDevice::Rtf:
-        return QStringLiteral("Documento RTF");
+        return EngineText::pick("Documento RTF", "Documento RTF");
     case OutputDevice::Xlsx:
-        return QStringLiteral("Planilha XLSX");
+        return EngineText::pick("Planilha XLSX", "Hoja de cálculo XLSX");
+    case OutputDevice::Archive:
+        return EngineText::pick("Arquivo de relatório (RAF)", "Archivo de informe (RAF)");
     }
     return {};
 }
@@ -36,6 +39,8 @@ QString OutputDeviceInfo::extension(OutputDevice device)
         return QStringLiteral("rtf");
     case OutputDevice::Xlsx:
         return QStringLiteral("xlsx");
+    case OutputDevice::Archive:
+        return QStringLiteral("raf");
     }
     return {};
 }

@@ -4,8 +4,9 @@
 
 namespace report {
 
-// Where a report goes: the printer or one of the file devices.
-enum class OutputDevice { Printer, Pdf, Png, Html, Rtf, Xlsx };
+// Where a report goes: the printer, one of the file devices or the archive
+// device (the prepared report itself, to be previewed and printed later).
+enum class OutputDevice { Printer, Pdf, Png, Html, Rtf, Xlsx, Archive };
 
 // Texts and extensions of the devices, for the print dialog and the file
 // dialog behind it.

@@ -5,6 +5,7 @@
 #include "reportengine/engine/PdfExporter.h"
 #include "reportengine/engine/RtfExporter.h"
 #include "reportengine/engine/XlsxExporter.h"
+#include "reportengine/engine/ArchiveWriter.h"
 
 namespace report {
 
@@ -23,6 +24,8 @@ std::unique_ptr<ReportExporter> ReportExporter::create(OutputDevice device)
         return std::make_unique<RtfExporter>();
     case OutputDevice::Xlsx:
         return std::make_unique<XlsxExporter>();
+    case OutputDevice::Archive:
+        return std::make_unique<ArchiveWriter>();
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/engine/SystemVariableElement.h"
+#include "reportengine/engine/ReportExporter.h"
 
 #include <QHash>
 #include <memory>
@@ -226,7 +227,7 @@ int ReportLayout::pageCount(const ReportTemplate &tpl, const std::vector<Pipelin
 }
 
 PreparedReport ReportLayout::prepare(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines,
-                                     const QDateTime &printTime)
+                                     const QDateTime &printTime, const Progress &progress)
 {
     PageFiller filler(pipelines, printTime);
     for (Pipeline *p : pipelines)
@@ -277,6 +278,7 @@ PreparedReport ReportLayout::prepare(const ReportTemplate &tpl, const std::vecto
             }
             filler.fillBand(*tpl.band(pl.kind), left, pl.yMm, pi + 1, pageCount, page);
         }
+        ReportExporter::pageDone(progress, pi + 1, pageCount);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "reportengine/engine/PreparedReport.h"
 
 #include <QDateTime>
+#include <functional>
 #include <vector>
 
 namespace report {
@@ -35,11 +36,15 @@ public:
         std::vector<Placement> placements; // header and footer included
     };
 
+    // Told after each page of the second pass with the pages done and the
+    // page count; returning false stops the layout with EOutputCancelled.
+    using Progress = std::function<bool(int pagesDone, int pageCount)>;
+
     // pipelines: every pipeline the template's elements may name (not owned;
     // their current indexes are moved while it runs). printTime: the print
     // date and time shown on every page.
     static PreparedReport prepare(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines,
-                                  const QDateTime &printTime = QDateTime::currentDateTime());
+                                  const QDateTime &printTime = QDateTime::currentDateTime(), const Progress &progress = {});
 
     // The page count the layout will give, from the first pass alone: no
     // value is asked for.

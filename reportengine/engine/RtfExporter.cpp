@@ -83,10 +83,15 @@ QByteArray frame(const QRectF &r)
            QByteArray::number(qMax(1, twips(r.height()))) + "\\nowrap";
 }
 
+// prefix names the colour ("dpline", "dpfillbg"); RTF spells the rule's
+// components \\dplinecor, \\dplinecog and \\dplinecob, the fill's
+// \\dpfillbgcr ... alike with "cr", "cg", "cb".
 QByteArray drawingColor(const char *prefix, const QColor &c)
 {
-    return QByteArray("\\") + prefix + "cr" + QByteArray::number(c.red()) + "\\" + prefix + "cg" +
-           QByteArray::number(c.green()) + "\\" + prefix + "cb" + QByteArray::number(c.blue());
+    const bool rule = qstrcmp(prefix, "dpline") == 0;
+    const char *r = rule ? "cor" : "cr", *g = rule ? "cog" : "cg", *b = rule ? "cob" : "cb";
+    return QByteArray("\\") + prefix + r + QByteArray::number(c.red()) + "\\" + prefix + g +
+           QByteArray::number(c.green()) + "\\" + prefix + b + QByteArray::number(c.blue());
 }
 
 void writeText(const PreparedPrimitive &p, Tables &tables, QByteArray &out)
@@ -158,7 +163,7 @@ void writePicture(const PreparedPrimitive &p, QByteArray &out)
 
 } // namespace
 
-QByteArray RtfExporter::toRtf(const PreparedReport &report)
+QByteArray RtfExporter::toRtf(const PreparedReport &report, const Progress &progress)
 {
     Tables tables;
     QByteArray body;
@@ -183,6 +188,7 @@ QByteArray RtfExporter::toRtf(const PreparedReport &report)
         body += "\\pard\\plain\\fs2\\par\n";
         if (i + 1 < report.pageCount())
             body += "\\page\n";
+        pageDone(progress, i + 1, report.pageCount());
     }
     const QSizeF size = report.pageSizeMm();
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n" + tables.header();
@@ -197,7 +203,7 @@ QByteArray RtfExporter::toRtf(const PreparedReport &report)
 
 void RtfExporter::write(const PreparedReport &report, const QString &fileName)
 {
-    WholeFile::save(fileName, toRtf(report));
+    WholeFile::save(fileName, toRtf(report, progress()));
 }
 
 } // namespace report

@@ -13,7 +13,7 @@ class RtfExporter final : public ReportExporter
 {
 public:
     void write(const PreparedReport &report, const QString &fileName) override;
-    static QByteArray toRtf(const PreparedReport &report);
+    static QByteArray toRtf(const PreparedReport &report, const Progress &progress = {});
 };
 
 } // namespace report

@@ -6,6 +6,7 @@
 #include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/ShapeElement.h"
 #include "reportengine/engine/TemplateFormat.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,21 @@ namespace tf = templateformat;
 
 namespace {
 
+QString T(const char *portuguese, const char *spanish)
+{
+    return EngineText::pick(portuguese, spanish);
+}
+
+QString invalidTemplate(const QString &path, const QString &reason)
+{
+    return T("Modelo de relatório inválido \"%1\": %2.", "Modelo de informe no válido \"%1\": %2.").arg(path, reason);
+}
+
+QString unknownValue(const QString &what, const QString &value)
+{
+    return T("%1 tem o valor desconhecido \"%2\"", "%1 tiene el valor desconocido \"%2\"").arg(what, value.left(40));
+}
+
 // Reads values out of JSON objects, checking each; the first fault raises
 // ETemplateLoadError naming the file and where in it.
 class Checker
@@ -29,7 +45,7 @@ public:
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw ETemplateLoadError(QStringLiteral("Invalid report template \"%1\": %2").arg(m_source, what));
+        throw ETemplateLoadError(invalidTemplate(m_source, what));
     }
 
     QJsonObject object(const QJsonObject &o, const QString &key, const QString &where) const
@@ -38,7 +54,7 @@ public:
         if (v.isUndefined())
             return {};
         if (!v.isObject())
-            fail(QStringLiteral("%1.%2 is not an object").arg(where, key));
+            fail(T("%1 não é um objeto", "%1 no es un objeto").arg(where + QLatin1Char('.') + key));
         return v.toObject();
     }
 
@@ -48,7 +64,7 @@ public:
         if (v.isUndefined())
             return {};
         if (!v.isArray())
-            fail(QStringLiteral("%1.%2 is not a list").arg(where, key));
+            fail(T("%1 não é uma lista", "%1 no es una lista").arg(where + QLatin1Char('.') + key));
         return v.toArray();
     }
 
@@ -58,10 +74,10 @@ public:
         if (v.isUndefined())
             return def;
         if (!v.isString())
-            fail(QStringLiteral("%1.%2 is not a text").arg(where, key));
+            fail(T("%1 não é um texto", "%1 no es un texto").arg(where + QLatin1Char('.') + key));
         QString s = v.toString();
         if (s.size() > TemplateReader::MaxTextChars)
-            fail(QStringLiteral("%1.%2 is too long").arg(where, key));
+            fail(T("%1 é longo demais", "%1 es demasiado largo").arg(where + QLatin1Char('.') + key));
         return s;
     }
 
@@ -71,17 +87,17 @@ public:
         if (v.isUndefined())
             return def;
         if (!v.isBool())
-            fail(QStringLiteral("%1.%2 is not true or false").arg(where, key));
+            fail(T("%1 não é true nem false", "%1 no es true ni false").arg(where + QLatin1Char('.') + key));
         return v.toBool();
     }
 
     double number(const QJsonValue &v, const QString &what, double lo, double hi) const
     {
         if (!v.isDouble())
-            fail(QStringLiteral("%1 is not a number").arg(what));
+            fail(T("%1 não é um número", "%1 no es un número").arg(what));
         const double d = v.toDouble();
         if (!std::isfinite(d) || d < lo || d > hi)
-            fail(QStringLiteral("%1 is out of range").arg(what));
+            fail(T("%1 está fora do intervalo permitido", "%1 está fuera del intervalo permitido").arg(what));
         return d;
     }
 
@@ -100,11 +116,11 @@ public:
         const QJsonValue v = o.value(key);
         if (v.isUndefined()) {
             if (required)
-                fail(QStringLiteral("%1.%2 is missing").arg(where, key));
+                fail(T("falta %1", "falta %1").arg(where + QLatin1Char('.') + key));
             return std::vector<double>(size_t(n), 0.0);
         }
         if (!v.isArray() || v.toArray().size() != n)
-            fail(QStringLiteral("%1.%2 must hold %3 numbers").arg(where, key).arg(n));
+            fail(T("%1 deve ter %2 números", "%1 debe tener %2 números").arg(where + QLatin1Char('.') + key).arg(n));
         std::vector<double> out;
         const QJsonArray a = v.toArray();
         for (int i = 0; i < n; ++i)
@@ -120,7 +136,7 @@ public:
         // Only "#rgb" forms: colour names would depend on the Qt version.
         const QColor c = s.startsWith(QLatin1Char('#')) ? QColor::fromString(s) : QColor();
         if (!c.isValid())
-            fail(QStringLiteral("%1.%2 is not a colour").arg(where, key));
+            fail(T("%1 não é uma cor", "%1 no es un color").arg(where + QLatin1Char('.') + key));
         return c;
     }
 
@@ -133,7 +149,7 @@ public:
             return def;
         const auto v = tf::valueOf(table, s);
         if (!v)
-            fail(QStringLiteral("%1.%2 has the unknown value \"%3\"").arg(where, key, s.left(40)));
+            fail(unknownValue(where + QLatin1Char('.') + key, s));
         return *v;
     }
 
@@ -161,12 +177,12 @@ void readTextProperties(const Checker &c, const QJsonObject &o, const QString &w
 std::unique_ptr<Element> readElement(const Checker &c, const QJsonValue &value, const QString &where)
 {
     if (!value.isObject())
-        c.fail(QStringLiteral("%1 is not an object").arg(where));
+        c.fail(T("%1 não é um objeto", "%1 no es un objeto").arg(where));
     const QJsonObject o = value.toObject();
     const QString type = c.text(o, QStringLiteral("type"), where);
     const auto kind = tf::valueOf(tf::ElementKinds, type);
     if (!kind)
-        c.fail(QStringLiteral("%1 has the unknown type \"%2\"").arg(where, type.left(40)));
+        c.fail(T("%1 tem o tipo desconhecido \"%2\"", "%1 tiene el tipo desconocido \"%2\"").arg(where, type.left(40)));
 
     std::unique_ptr<Element> element;
     switch (*kind) {
@@ -228,7 +244,7 @@ std::unique_ptr<Element> readElement(const Checker &c, const QJsonValue &value, 
     if (*kind != ElementKind::Line) {
         const auto r = c.mmList(o, QStringLiteral("rectMm"), where, 4, true);
         if (r[2] < 0 || r[3] < 0)
-            c.fail(QStringLiteral("%1.rectMm has a negative size").arg(where));
+            c.fail(T("%1.rectMm tem tamanho negativo", "%1.rectMm tiene un tamaño negativo").arg(where));
         element->setRectMm(QRectF(r[0], r[1], r[2], r[3]));
     }
     return element;
@@ -241,15 +257,20 @@ ReportTemplate TemplateReader::readFile(const QString &path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         throw ETemplateLoadError(QStringLiteral("File not found: ") + path);
+    const QString tooLarge = T("o arquivo é grande demais", "el archivo es demasiado grande");
     if (info.size() > MaxFileBytes)
-        throw ETemplateLoadError(QStringLiteral("Invalid report template \"%1\": the file is too large").arg(path));
+        throw ETemplateLoadError(invalidTemplate(path, tooLarge));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ETemplateLoadError(QStringLiteral("Cannot open report template \"%1\": %2").arg(path, file.errorString()));
+        throw ETemplateLoadError(T("Não foi possível abrir o modelo de relatório \"%1\": %2.",
+                                   "No se pudo abrir el modelo de informe \"%1\": %2.")
+                                     .arg(path, file.error() == QFileDevice::PermissionsError
+                                                    ? T("sem permissão de leitura", "sin permiso de lectura")
+                                                    : T("o sistema recusou a leitura", "el sistema rechazó la lectura")));
     // Read at most the limit even if the file grew after the size check.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)
-        throw ETemplateLoadError(QStringLiteral("Invalid report template \"%1\": the file is too large").arg(path));
+        throw ETemplateLoadError(invalidTemplate(path, tooLarge));
     return fromJson(bytes, path);
 }
 
@@ -259,17 +280,23 @@ ReportTemplate TemplateReader::fromJson(const QByteArray &json, const QString &s
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        c.fail(QStringLiteral("not a template file (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
+        // Qt's own wording of the fault would come in another language.
+        c.fail(T("não é um arquivo de modelo (JSON inválido na posição %1)",
+                 "no es un archivo de modelo (JSON no válido en la posición %1)")
+                   .arg(error.offset));
+    const QString notTemplate = T("não é um arquivo de modelo", "no es un archivo de modelo");
     if (!doc.isObject())
-        c.fail(QStringLiteral("not a template file"));
+        c.fail(notTemplate);
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("format")).toString() != tf::FormatName)
-        c.fail(QStringLiteral("not a template file"));
+        c.fail(notTemplate);
     const QJsonValue version = root.value(QStringLiteral("version"));
     if (!version.isDouble() || version.toDouble() < 1 || version.toDouble() != std::floor(version.toDouble()))
-        c.fail(QStringLiteral("the format version is missing or invalid"));
+        c.fail(T("a versão do formato falta ou é inválida", "falta la versión del formato o no es válida"));
     if (version.toDouble() > tf::Version)
-        c.fail(QStringLiteral("made by a newer version of the program (format version %1)").arg(version.toDouble()));
+        c.fail(T("feito por uma versão mais nova do programa (versão %1 do formato)",
+                 "hecho por una versión más nueva del programa (versión %1 del formato)")
+                   .arg(version.toDouble()));
 
     ReportTemplate tpl;
     PageSetup &ps = tpl.pageSetup();
@@ -286,7 +313,7 @@ ReportTemplate TemplateReader::fromJson(const QByteArray &json, const QString &s
     else if (orientation == QLatin1String("portrait"))
         ps.orientation = QPageLayout::Portrait;
     else
-        c.fail(QStringLiteral("page.orientation has the unknown value \"%1\"").arg(orientation.left(40)));
+        c.fail(unknownValue(QStringLiteral("page.orientation"), orientation));
     if (page.contains(QStringLiteral("marginsMm"))) {
         const auto m = c.mmList(page, QStringLiteral("marginsMm"), pw, 4, true, 0.0);
         ps.marginsMm = QMarginsF(m[0], m[1], m[2], m[3]);
@@ -299,20 +326,20 @@ ReportTemplate TemplateReader::fromJson(const QByteArray &json, const QString &s
     for (int i = 0; i < bands.size(); ++i) {
         const QString bw = QStringLiteral("bands[%1]").arg(i);
         if (!bands.at(i).isObject())
-            c.fail(bw + QStringLiteral(" is not an object"));
+            c.fail(T("%1 não é um objeto", "%1 no es un objeto").arg(bw));
         const QJsonObject b = bands.at(i).toObject();
         const QString kindName = c.text(b, QStringLiteral("kind"), bw);
         const auto kind = tf::valueOf(tf::BandKinds, kindName);
         if (!kind)
-            c.fail(QStringLiteral("%1.kind has the unknown value \"%2\"").arg(bw, kindName.left(40)));
+            c.fail(unknownValue(bw + QStringLiteral(".kind"), kindName));
         if (tpl.band(*kind))
-            c.fail(QStringLiteral("%1 repeats the %2 band").arg(bw, kindName));
+            c.fail(T("%1 repete a banda %2", "%1 repite la banda %2").arg(bw, kindName));
         Band &band = tpl.addBand(*kind, c.number(b, QStringLiteral("heightMm"), bw, 0.0, 0.0, MaxMm));
         band.setPipelineName(c.text(b, QStringLiteral("pipeline"), bw));
         const QJsonArray elements = c.array(b, QStringLiteral("elements"), bw);
         elementCount += int(elements.size());
         if (elementCount > MaxElements)
-            c.fail(QStringLiteral("too many elements"));
+            c.fail(T("elementos demais", "demasiados elementos"));
         for (int k = 0; k < elements.size(); ++k)
             band.insertElement(readElement(c, elements.at(k), QStringLiteral("%1.elements[%2]").arg(bw).arg(k)));
     }

@@ -1,6 +1,7 @@
 #include "reportengine/engine/WholeFile.h"
 
 #include "platform/Exceptions.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QSaveFile>
 
@@ -9,8 +10,10 @@ namespace report {
 void WholeFile::save(const QString &fileName, const QByteArray &data)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) < 0 || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(EngineText::cannotCreateFile(fileName, file.error()));
+    if (file.write(data) < 0 || !file.commit())
+        throw EInOutError(EngineText::cannotWriteFile(fileName, file.error()));
 }
 
 } // namespace report

@@ -3,12 +3,18 @@
 #include "platform/Exceptions.h"
 #include "reportengine/engine/DisplayFormat.h"
 #include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTemporaryFile>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <xlsxwriter.h>
 
 namespace report {
@@ -19,6 +25,8 @@ namespace {
 constexpr double ColumnSnapMm = 1.0;
 constexpr double RowSnapMm = 1.0;
 constexpr int MaxSheetRows = 1048576;
+// Room left on each side of a text in its cell.
+constexpr double CellPaddingMm = 1.0;
 
 std::vector<double> snappedEdges(std::vector<double> values, double snap)
 {
@@ -92,6 +100,43 @@ private:
     QHash<QString, lxw_format *> m_cache;
 };
 
+// The width of texts in millimetres as their font draws them.
+class TextWidths
+{
+public:
+    TextWidths()
+    {
+        // A device of known resolution, so millimetres come out the same on
+        // every screen (or none).
+        m_device = QImage(1, 1, QImage::Format_RGB32);
+        m_device.setDotsPerMeterX(int(std::lround(Dpi / 0.0254)));
+        m_device.setDotsPerMeterY(int(std::lround(Dpi / 0.0254)));
+    }
+    double mm(const FontSpec &font, const QString &text)
+    {
+        const QString key = font.family + QLatin1Char('|') + QString::number(font.pointSize) +
+                            QLatin1Char(font.bold ? 'b' : '-') + QLatin1Char(font.italic ? 'i' : '-');
+        auto it = m_metrics.find(key);
+        if (it == m_metrics.end())
+            it = m_metrics.insert(key, std::make_shared<QFontMetricsF>(font.toQFont(), &m_device));
+        return (*it)->horizontalAdvance(text) / Dpi * MmPerInch;
+    }
+
+private:
+    static constexpr double Dpi = 1200.0;
+    QImage m_device;
+    QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
+};
+
+// Spreadsheet programs measure a column in digits of the default font
+// (Calibri 11: 7 pixels at 96 dpi, plus 5 pixels of margin, which the
+// writer adds itself).
+double columnUnits(double mm)
+{
+    const double pixels = mm / MmPerInch * 96.0;
+    return std::clamp((pixels - 5.0) / 7.0, 1.0, 255.0);
+}
+
 QString sheetName(const QString &documentName)
 {
     QString name = documentName;
@@ -112,58 +157,86 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
                 lefts.push_back(p.rectMm.left());
     const std::vector<double> columns = snappedEdges(lefts, ColumnSnapMm);
 
-    const QByteArray path = QFile::encodeName(fileName);
+    // Written under a temporary name beside the file and renamed over it at
+    // the end, so a failed or cancelled output leaves no partial file.
+    QTemporaryFile temporary(fileName + QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        throw EInOutError(EngineText::cannotCreateFile(fileName, temporary.error()));
+    temporary.close();
+    const QByteArray path = QFile::encodeName(temporary.fileName());
     lxw_workbook *wb = workbook_new(path.constData());
     if (!wb)
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(fileName));
+        throw EInOutError(EngineText::cannotCreateFile(fileName));
     lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName(report.pageSetup.documentName).toUtf8().constData());
     Formats formats(wb);
-
-    for (size_t c = 0; c < columns.size(); ++c) {
-        const double widthMm = c + 1 < columns.size() ? columns[c + 1] - columns[c] : 25.0;
-        // A spreadsheet column unit is about one digit of the default font,
-        // close to 1.9 mm.
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(1.0, widthMm / 1.9), nullptr);
-    }
+    TextWidths widths;
+    std::vector<double> columnMm(columns.size(), 0.0);
 
     int sheetRow = 0;
-    for (const PreparedPage &page : report.pages) {
-        std::vector<double> tops;
-        for (const PreparedPrimitive &p : page.primitives)
-            if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty())
-                tops.push_back(p.rectMm.top());
-        const std::vector<double> rows = snappedEdges(tops, RowSnapMm);
-        std::map<std::pair<int, int>, Cell> cells;
-        for (const PreparedPrimitive &p : page.primitives) {
-            if (p.kind != PreparedPrimitive::Kind::Text || p.text.isEmpty())
-                continue;
-            Cell &cell = cells[{edgeIndex(rows, p.rectMm.top(), RowSnapMm), edgeIndex(columns, p.rectMm.left(), ColumnSnapMm)}];
-            if (cell.count++ == 0) {
-                cell.first = &p;
-                cell.text = p.text;
-            } else {
-                cell.text += QLatin1Char(' ') + p.text;
+    try {
+        for (const PreparedPage &page : report.pages) {
+            std::vector<double> tops;
+            for (const PreparedPrimitive &p : page.primitives)
+                if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty())
+                    tops.push_back(p.rectMm.top());
+            const std::vector<double> rows = snappedEdges(tops, RowSnapMm);
+            std::map<std::pair<int, int>, Cell> cells;
+            for (const PreparedPrimitive &p : page.primitives) {
+                if (p.kind != PreparedPrimitive::Kind::Text || p.text.isEmpty())
+                    continue;
+                Cell &cell = cells[{edgeIndex(rows, p.rectMm.top(), RowSnapMm), edgeIndex(columns, p.rectMm.left(), ColumnSnapMm)}];
+                if (cell.count++ == 0) {
+                    cell.first = &p;
+                    cell.text = p.text;
+                } else {
+                    cell.text += QLatin1Char(' ') + p.text;
+                }
             }
+            if (sheetRow + int(rows.size()) > MaxSheetRows)
+                throw EInOutError(EngineText::pick("Não foi possível gravar o arquivo \"%1\": o relatório tem mais linhas do que "
+                                                   "cabem numa planilha.",
+                                                   "No se pudo grabar el archivo \"%1\": el informe tiene más filas de las que "
+                                                   "caben en una hoja de cálculo.")
+                                      .arg(fileName));
+            for (const auto &[key, cell] : cells) {
+                const lxw_row_t row = lxw_row_t(sheetRow + key.first);
+                const lxw_col_t col = lxw_col_t(key.second);
+                const PreparedPrimitive &p = *cell.first;
+                // The cell shows the text as the page does (a number in its
+                // display format), so the widest text sizes its column.
+                columnMm[size_t(key.second)] = std::max(columnMm[size_t(key.second)], widths.mm(p.font, cell.text));
+                if (cell.count == 1 && p.isNumber && std::isfinite(p.number))
+                    worksheet_write_number(ws, row, col, p.number, formats.get(p, true));
+                else
+                    worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), formats.get(p, false));
+            }
+            sheetRow += int(rows.size()) + 1; // a blank row between pages
+            pageDone(progress(), int(&page - report.pages.data()) + 1, report.pageCount());
         }
-        if (sheetRow + int(rows.size()) > MaxSheetRows) {
-            workbook_close(wb);
-            throw EInOutError(QStringLiteral("Cannot write file \"%1\": the report has more rows than a spreadsheet holds.").arg(fileName));
-        }
-        for (const auto &[key, cell] : cells) {
-            const lxw_row_t row = lxw_row_t(sheetRow + key.first);
-            const lxw_col_t col = lxw_col_t(key.second);
-            const PreparedPrimitive &p = *cell.first;
-            if (cell.count == 1 && p.isNumber && std::isfinite(p.number))
-                worksheet_write_number(ws, row, col, p.number, formats.get(p, true));
-            else
-                worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), formats.get(p, false));
-        }
-        sheetRow += int(rows.size()) + 1; // a blank row between pages
+    } catch (...) {
+        workbook_close(wb);
+        throw;
+    }
+
+    for (size_t c = 0; c < columns.size(); ++c) {
+        // The layout's own column (up to the next text's edge), widened to the
+        // widest text with a little room on both sides.
+        const double gapMm = c + 1 < columns.size() ? columns[c + 1] - columns[c] : 0.0;
+        const double mm = std::max(gapMm, columnMm[c] + 2 * CellPaddingMm);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columnUnits(mm), nullptr);
     }
 
     const lxw_error error = workbook_close(wb);
     if (error != LXW_NO_ERROR)
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, QString::fromUtf8(lxw_strerror(error))));
+        throw EInOutError(EngineText::cannotWriteFile(fileName, QFileDevice::WriteError));
+    if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
+        throw EInOutError(EngineText::cannotWriteFile(fileName));
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    temporary.setAutoRemove(false);
+    if (!temporary.rename(fileName)) {
+        temporary.remove();
+        throw EInOutError(EngineText::cannotWriteFile(fileName));
+    }
 }
 
 } // namespace report

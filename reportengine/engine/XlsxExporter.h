@@ -5,8 +5,9 @@
 namespace report {
 
 // A spreadsheet (XLSX) of the report's texts: columns from the left edges of
-// the texts over all pages, rows from their top edges, page after page down
-// one sheet. A data text that was a number is written as a number with the
+// the texts over all pages, each as wide as the layout's column up to the
+// next edge or as its widest text, whichever is wider, so every cell shows its
+// value; rows from the texts' top edges, page after page down one sheet. A data text that was a number is written as a number with the
 // display format as its number format; rules, boxes and pictures are left out.
 class XlsxExporter final : public ReportExporter
 {

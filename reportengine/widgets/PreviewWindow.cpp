@@ -4,6 +4,7 @@
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PageSetup.h"
 #include "reportengine/widgets/PreviewPageView.h"
+#include "reportengine/engine/EngineText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,7 +40,7 @@ QAction *addToolAction(QToolBar *bar, const QString &text, const QString &name, 
 PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QWidget *)> onPrint, QWidget *parent)
     : QDialog(parent), m_report(report), m_onPrint(std::move(onPrint))
 {
-    setWindowTitle(report.pageSetup.documentName.isEmpty() ? QStringLiteral("Visualizar Impressão")
+    setWindowTitle(report.pageSetup.documentName.isEmpty() ? EngineText::pick("Visualizar Impressão", "Visualizar Impresión")
                                                            : report.pageSetup.documentName);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
@@ -47,7 +48,7 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QW
 
     m_toolBar = new QToolBar(this);
     if (m_onPrint) {
-        QAction *print = addToolAction(m_toolBar, QStringLiteral("Imprimir"), QStringLiteral("print"), QKeySequence::Print);
+        QAction *print = addToolAction(m_toolBar, EngineText::pick("Imprimir", "Imprimir"), QStringLiteral("print"), QKeySequence::Print);
         connect(print, &QAction::triggered, this, [this] {
             errorreport::guarded([this] { m_onPrint(this); });
         });
@@ -60,7 +61,7 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QW
     m_pageBox->setRange(1, qMax(1, report.pageCount()));
     m_pageBox->setKeyboardTracking(false);
     m_toolBar->addWidget(m_pageBox);
-    m_pageOf = new QLabel(QStringLiteral(" de %1 ").arg(qMax(1, report.pageCount())), this);
+    m_pageOf = new QLabel(EngineText::pick(" de %1 ", " de %1 ").arg(qMax(1, report.pageCount())), this);
     m_toolBar->addWidget(m_pageOf);
     QAction *next = addToolAction(m_toolBar, QStringLiteral(">"), QStringLiteral("next"));
     QAction *last = addToolAction(m_toolBar, QStringLiteral(">|"), QStringLiteral("last"));
@@ -69,13 +70,13 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QW
     m_zoom->setObjectName(QStringLiteral("zoom"));
     m_zoom->setEditable(true);
     m_zoom->setInsertPolicy(QComboBox::NoInsert);
-    m_zoom->addItem(QStringLiteral("Página inteira"));
-    m_zoom->addItem(QStringLiteral("Largura da página"));
+    m_zoom->addItem(EngineText::pick("Página inteira", "Página entera"));
+    m_zoom->addItem(EngineText::pick("Largura da página", "Ancho de página"));
     for (int pct : {50, 75, 100, 150, 200, 400})
         m_zoom->addItem(QStringLiteral("%1%").arg(pct));
     m_toolBar->addWidget(m_zoom);
     m_toolBar->addSeparator();
-    QAction *close = addToolAction(m_toolBar, QStringLiteral("Fechar"), QStringLiteral("close"));
+    QAction *close = addToolAction(m_toolBar, EngineText::pick("Fechar", "Cerrar"), QStringLiteral("close"));
 
     m_view = new PreviewPageView;
     m_scroll = new QScrollArea(this);
@@ -104,9 +105,24 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QW
             zoomEdited();
     });
     connect(m_zoom->lineEdit(), &QLineEdit::editingFinished, this, [this] { zoomEdited(); });
+
+    // The page has the focus when the window opens; the keys reach the
+    // window through every child first.
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_scroll);
+    m_scroll->setFocus();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow()
+{
+    // A window destroyed while shown takes the focus from the zoom or the
+    // page number box, which then reports its edit: it must not reach this
+    // half-destroyed window.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
 
 void PreviewWindow::setPageIndex(int index)
 {
@@ -191,31 +207,60 @@ void PreviewWindow::refresh()
     m_view->setImage(currentPageImage());
 }
 
+bool PreviewWindow::navigate(int key, Qt::KeyboardModifiers)
+{
+    switch (key) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        setPageIndex(m_page + 1);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        setPageIndex(m_page - 1);
+        return true;
+    case Qt::Key_Home:
+        setPageIndex(0);
+        return true;
+    case Qt::Key_End:
+        setPageIndex(pageCount() - 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const bool page = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+    const bool edge = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End);
+    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
+                       key->key() == Qt::Key_Down;
+    // In the page number's and the zoom's boxes, Home, End and the arrows
+    // edit or step the value; Page Up/Down and Ctrl+Home/End still turn the
+    // pages (the page box would jump ten pages).
+    QWidget *w = qobject_cast<QWidget *>(watched);
+    const bool inBox = w && (w == m_pageBox || m_pageBox->isAncestorOf(w) || w == m_zoom || m_zoom->isAncestorOf(w));
+    const bool ours = page || (edge && ctrl) || (!inBox && (edge || arrow));
+    if (!ours || (!ctrl && !page && key->modifiers() & ~Qt::KeypadModifier))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claimed here, so the key arrives as a key press below.
+        event->accept();
+        return true;
+    }
+    return navigate(key->key(), key->modifiers());
+}
+
 void PreviewWindow::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_PageDown:
-        setPageIndex(m_page + 1);
-        return;
-    case Qt::Key_PageUp:
-        setPageIndex(m_page - 1);
-        return;
-    case Qt::Key_Home:
-        if (event->modifiers() & Qt::ControlModifier) {
-            setPageIndex(0);
-            return;
-        }
-        break;
-    case Qt::Key_End:
-        if (event->modifiers() & Qt::ControlModifier) {
-            setPageIndex(pageCount() - 1);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QDialog::keyPressEvent(event);
+    if (!navigate(event->key(), event->modifiers()))
+        QDialog::keyPressEvent(event);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent *event)

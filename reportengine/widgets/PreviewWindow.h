@@ -49,6 +49,10 @@ public:
     int renderCount() const { return m_renderCount; }
 
 protected:
+    // Page Up/Down, Home/End (with or without Ctrl) and the arrow keys turn
+    // the pages wherever the focus is, except for the keys that edit the
+    // page number or the zoom while their box has the focus.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -58,6 +62,8 @@ private:
     double zoomDpi() const;
     void refresh();
     void zoomEdited();
+    // Turns the page for a navigation key; false when key is none.
+    bool navigate(int key, Qt::KeyboardModifiers modifiers);
 
     const PreparedReport &m_report;
     std::function<void(QWidget *)> m_onPrint;

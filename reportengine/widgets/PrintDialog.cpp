@@ -1,6 +1,8 @@
 #include "reportengine/widgets/PrintDialog.h"
 
 #include "platform/gui/Dialogs.h"
+#include "reportengine/engine/EngineText.h"
+#include "reportengine/engine/ImageExporter.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,11 +18,26 @@
 
 namespace report {
 
-PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allowPrintToFile, QWidget *parent)
-    : QDialog(parent)
+namespace {
+const QStringList *testPrinterNames = nullptr;
+}
+
+QStringList PrintDialog::printerNames()
 {
-    setWindowTitle(QStringLiteral("Imprimir"));
-    pageCount = qMax(1, pageCount);
+    return testPrinterNames ? *testPrinterNames : QPrinterInfo::availablePrinterNames();
+}
+
+void PrintDialog::setPrinterNamesForTests(const QStringList *names)
+{
+    testPrinterNames = names;
+}
+
+PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allowPrintToFile, bool allowPrintToArchive,
+                         QWidget *parent)
+    : QDialog(parent), m_pageCount(qMax(1, pageCount))
+{
+    setWindowTitle(EngineText::pick("Imprimir", "Imprimir"));
+    pageCount = m_pageCount;
 
     m_device = new QComboBox(this);
     m_device->setObjectName(QStringLiteral("device"));
@@ -28,28 +45,33 @@ PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allo
     if (allowPrintToFile)
         for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Xlsx})
             m_device->addItem(OutputDeviceInfo::description(d), int(d));
+    if (allowPrintToArchive)
+        m_device->addItem(OutputDeviceInfo::description(OutputDevice::Archive), int(OutputDevice::Archive));
     m_device->setCurrentIndex(qMax(0, m_device->findData(int(settings.device))));
 
     m_printer = new QComboBox(this);
     m_printer->setObjectName(QStringLiteral("printer"));
-    const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
-    for (const QString &name : QPrinterInfo::availablePrinterNames())
+    const QStringList printers = printerNames();
+    for (const QString &name : printers)
         m_printer->addItem(name);
-    const QString wanted = settings.printerName.isEmpty() ? defaultPrinter : settings.printerName;
+    if (printers.isEmpty())
+        m_printer->setPlaceholderText(EngineText::pick("(nenhuma impressora instalada)", "(ninguna impresora instalada)"));
+    const QString wanted = settings.printerName.isEmpty() && !testPrinterNames ? QPrinterInfo::defaultPrinterName()
+                                                                                : settings.printerName;
     if (m_printer->findText(wanted) >= 0)
         m_printer->setCurrentIndex(m_printer->findText(wanted));
 
     m_fileName = new QLineEdit(settings.fileName, this);
     m_fileName->setObjectName(QStringLiteral("fileName"));
-    m_browse = new QPushButton(QStringLiteral("Procurar..."), this);
+    m_browse = new QPushButton(EngineText::pick("Procurar...", "Examinar..."), this);
     m_browse->setObjectName(QStringLiteral("browse"));
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(m_fileName, 1);
     fileRow->addWidget(m_browse);
 
-    m_allPages = new QRadioButton(QStringLiteral("Todas"), this);
+    m_allPages = new QRadioButton(EngineText::pick("Todas", "Todas"), this);
     m_allPages->setObjectName(QStringLiteral("allPages"));
-    m_pageRange = new QRadioButton(QStringLiteral("Páginas"), this);
+    m_pageRange = new QRadioButton(EngineText::pick("Páginas", "Páginas"), this);
     m_pageRange->setObjectName(QStringLiteral("pageRange"));
     m_fromPage = new QSpinBox(this);
     m_fromPage->setObjectName(QStringLiteral("fromPage"));
@@ -65,7 +87,7 @@ PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allo
     pagesRow->addWidget(m_allPages);
     pagesRow->addWidget(m_pageRange);
     pagesRow->addWidget(m_fromPage);
-    pagesRow->addWidget(new QLabel(QStringLiteral("a"), this));
+    pagesRow->addWidget(new QLabel(EngineText::pick("a", "a"), this));
     pagesRow->addWidget(m_toPage);
     pagesRow->addStretch();
 
@@ -75,15 +97,15 @@ PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allo
     m_copies->setValue(qMax(1, settings.copies));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Imprimir"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    buttons->button(QDialogButtonBox::Ok)->setText(EngineText::pick("Imprimir", "Imprimir"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(EngineText::pick("Cancelar", "Cancelar"));
 
     auto *form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Destino:"), m_device);
-    form->addRow(QStringLiteral("Impressora:"), m_printer);
-    form->addRow(QStringLiteral("Arquivo:"), fileRow);
-    form->addRow(QStringLiteral("Páginas:"), pagesRow);
-    form->addRow(QStringLiteral("Cópias:"), m_copies);
+    form->addRow(EngineText::pick("Destino:", "Destino:"), m_device);
+    form->addRow(EngineText::pick("Impressora:", "Impresora:"), m_printer);
+    form->addRow(EngineText::pick("Arquivo:", "Archivo:"), fileRow);
+    form->addRow(EngineText::pick("Páginas:", "Páginas:"), pagesRow);
+    form->addRow(EngineText::pick("Cópias:", "Copias:"), m_copies);
     form->addRow(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &PrintDialog::accept);
@@ -127,7 +149,7 @@ bool PrintDialog::browse()
 {
     const OutputDevice device = currentDevice();
     dialogs::FileRequest request;
-    request.title = QStringLiteral("Imprimir em arquivo");
+    request.title = EngineText::pick("Imprimir em arquivo", "Imprimir en archivo");
     request.filter = OutputDeviceInfo::fileFilter(device);
     request.defaultExt = OutputDeviceInfo::extension(device);
     request.fileName = m_fileName->text();
@@ -135,6 +157,33 @@ bool PrintDialog::browse()
     if (!dialogs::saveFile(this, request))
         return false;
     m_fileName->setText(request.fileName);
+    m_browsedName = request.fileName;
+    return true;
+}
+
+QStringList PrintDialog::outputFiles() const
+{
+    const QString name = m_fileName->text().trimmed();
+    if (currentDevice() != OutputDevice::Png)
+        return {name};
+    const PrintSettings s = settings();
+    const int pages = s.fromPage > 0 ? s.toPage - s.fromPage + 1 : m_pageCount;
+    return ImageExporter::pageFileNames(name, pages);
+}
+
+bool PrintDialog::confirmOverwrite()
+{
+    // The file dialog has asked already about the name it returned.
+    if (m_fileName->text().trimmed() == m_browsedName)
+        return true;
+    for (const QString &file : outputFiles()) {
+        if (!QFileInfo::exists(file))
+            continue;
+        const QString question = EngineText::pick("O arquivo \"%1\" já existe.\nDeseja substituí-lo?",
+                                                  "El archivo \"%1\" ya existe.\n¿Desea reemplazarlo?")
+                                     .arg(file);
+        return dialogs::messageBox(this, question, windowTitle(), dialogs::MbYesNo | dialogs::MbIconQuestion) == dialogs::IdYes;
+    }
     return true;
 }
 
@@ -154,15 +203,31 @@ PrintSettings PrintDialog::settings() const
 
 void PrintDialog::accept()
 {
-    // A file device needs a file: ask for one rather than print nowhere.
-    if (currentDevice() != OutputDevice::Printer && m_fileName->text().trimmed().isEmpty() && !browse())
+    if (currentDevice() == OutputDevice::Printer) {
+        // Said now, before the report is laid out; the file devices remain.
+        if (m_printer->count() == 0) {
+            dialogs::messageBox(this,
+                                EngineText::pick("Não há impressora instalada.\nEscolha um arquivo como destino ou instale uma impressora.",
+                                                 "No hay ninguna impresora instalada.\nElija un archivo como destino o instale una impresora."),
+                                windowTitle(), dialogs::MbOk | dialogs::MbIconWarning);
+            return;
+        }
+        QDialog::accept();
         return;
+    }
+    // A file device needs a file: ask for one rather than print nowhere.
+    if (m_fileName->text().trimmed().isEmpty()) {
+        if (!browse())
+            return;
+    } else if (!confirmOverwrite()) {
+        return;
+    }
     QDialog::accept();
 }
 
-bool PrintDialog::run(QWidget *parent, PrintSettings &settings, int pageCount, bool allowPrintToFile)
+bool PrintDialog::run(QWidget *parent, PrintSettings &settings, int pageCount, bool allowPrintToFile, bool allowPrintToArchive)
 {
-    PrintDialog dialog(settings, pageCount, allowPrintToFile, parent);
+    PrintDialog dialog(settings, pageCount, allowPrintToFile, allowPrintToArchive, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     settings = dialog.settings();

@@ -3,6 +3,7 @@
 #include "reportengine/engine/PreparedReport.h"
 #include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/widgets/PrintSettings.h"
+#include "reportengine/engine/ReportLayout.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -36,6 +37,12 @@ public:
     // The report's layout ("Template"), with its file name.
     ReportTemplate &reportTemplate() { return m_template; }
     const ReportTemplate &reportTemplate() const { return m_template; }
+    // The template the layout reads while a print operation lays the report
+    // out: a copy of reportTemplate() made for that run, so a value callback
+    // that recolours a named element changes that run's records only, never
+    // the template a designer shows and saves. reportTemplate() itself when
+    // no layout runs.
+    ReportTemplate &runningTemplate() { return m_running ? *m_running : m_template; }
 
     // Adds a data source (not owned; must outlive the print operation).
     void addPipeline(Pipeline *pipeline);
@@ -47,7 +54,8 @@ public:
     // XLSX).
     bool allowPrintToFile() const { return m_allowPrintToFile; }
     void setAllowPrintToFile(bool allow) { m_allowPrintToFile = allow; }
-    // Kept for hosts that set it; the engine has no archive device.
+    // The print dialog also offers the archive device (".raf"): the prepared
+    // report itself, which previewArchive() shows and prints again later.
     bool allowPrintToArchive() const { return m_allowPrintToArchive; }
     void setAllowPrintToArchive(bool allow) { m_allowPrintToArchive = allow; }
 
@@ -60,21 +68,38 @@ public:
 
     // The print operation. Screen: lays the report out and shows the preview
     // modally. Printer: shows the print dialog first (cancelling prints
-    // nothing), then lays out and prints. Returns when done. Raises what the
-    // pipelines raise, and EInOutError when an output fails.
+    // nothing), then lays out and prints. A layout and output that take a
+    // while show their progress with a Cancel. Returns when done. Raises
+    // what the pipelines raise, and EInOutError when an output fails.
     void print(QWidget *parent = nullptr);
 
     // Lays the report out now, with the print date and time of this moment.
     PreparedReport prepare() const;
+    // The same, telling progress of each page; it may stop the layout
+    // (EOutputCancelled).
+    PreparedReport prepare(const ReportLayout::Progress &progress) const;
+
+    // Shows a report archive in the preview, from where it prints to every
+    // device as the report it was made from would. Raises EArchiveLoadError
+    // when the file cannot be read.
+    void previewArchive(const QString &fileName, QWidget *parent = nullptr);
 
     // Sends pages of a prepared report where settings say (its page range
-    // applied). Raises EInOutError when the printer or the file fails.
-    static void output(const PreparedReport &prepared, const PrintSettings &settings);
+    // applied). An output that takes a while shows its progress, page by
+    // page, over parent, with a Cancel that stops it and leaves no file
+    // behind. Raises EInOutError when the printer or the file fails.
+    static void output(const PreparedReport &prepared, const PrintSettings &settings, QWidget *parent = nullptr);
+
+    // How long an output runs before its progress shows, milliseconds.
+    static constexpr int ProgressDelayMs = 500;
+    static void setProgressDelayForTests(int ms);
 
 private:
     void printFromPreview(const PreparedReport &prepared, QWidget *parent);
+    void showPreview(const PreparedReport &prepared, QWidget *parent);
 
     ReportTemplate m_template;
+    mutable ReportTemplate *m_running = nullptr;
     std::vector<Pipeline *> m_pipelines;
     DeviceType m_deviceType = DeviceType::Screen;
     bool m_allowPrintToFile = true;

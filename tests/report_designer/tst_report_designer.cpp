@@ -25,6 +25,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
@@ -704,6 +705,38 @@ private Q_SLOTS:
         QCOMPARE(title, QString::fromUtf8("Planilha de Deformação"));
         QVERIFY(m_pipes->detailRequests >= 3 * 15);
         QCOMPARE(m_report->deviceType(), DeviceType::Screen);
+    }
+
+    void opensOnThePageTopLeft()
+    {
+        ReportDesigner designer;
+        designer.setReport(m_report.get());
+        designer.resize(600, 400);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        QCoreApplication::processEvents();
+        QScrollBar *h = designer.view().horizontalScrollBar(), *v = designer.view().verticalScrollBar();
+        // The page is larger than the window: there is somewhere to scroll to.
+        QVERIFY(h->maximum() > h->minimum() && v->maximum() > v->minimum());
+        QCOMPARE(h->value(), h->minimum());
+        QCOMPARE(v->value(), v->minimum());
+    }
+
+    void toolBarStaysPutAsTheUndoTextChanges()
+    {
+        auto *bar = m_designer->findChild<QToolBar *>(QStringLiteral("tools"));
+        QAction *undo = m_designer->findChild<QAction *>(QStringLiteral("actionUndo"));
+        QWidget *zoom = m_designer->findChild<QComboBox *>(QStringLiteral("zoom"));
+        QVERIFY(bar && undo && zoom);
+        QCoreApplication::processEvents();
+        const QRect before = zoom->geometry();
+        select({QStringLiteral("ppLabel1")});
+        QTest::keyClick(&view(), Qt::Key_Down);
+        m_designer->propertyPanel().setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY2(undo->text().size() > QStringLiteral("&Desfazer").size(), qPrintable(undo->text()));
+        QVERIFY(undo->toolTip().startsWith(QStringLiteral("Desfazer ")));
+        QCOMPARE(zoom->geometry(), before);
     }
 
     void helpMenuRaisesAHelpRequest()

@@ -8,9 +8,12 @@
 #include "reportengine/engine/SystemVariableElement.h"
 #include "reportengine/engine/TemplateReader.h"
 #include "reportengine/engine/TemplateWriter.h"
+#include "reportengine/engine/EngineText.h"
 #include "report_common/SampleReport.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace report;
@@ -104,6 +107,8 @@ private Q_SLOTS:
     void missingFile();
     void rejectsBadFiles_data();
     void rejectsBadFiles();
+    void messagesInTheEngineLanguage_data();
+    void messagesInTheEngineLanguage();
     void failedLoadKeepsLayout();
     void unknownKeysIgnoredMissingKeysDefault();
     void fuzzedAndTruncatedFilesFailCleanly();
@@ -196,41 +201,41 @@ void TestReportTemplate::rejectsBadFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty file") << QByteArray() << "not a template file";
-    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff", 4) << "not a template file";
-    QTest::newRow("another JSON") << QByteArray(R"({"a":1})") << "not a template file";
-    QTest::newRow("array root") << QByteArray("[1,2]") << "not a template file";
-    QTest::newRow("newer version") << QByteArray(R"({"format":"rtm-json","version":2})") << "newer version";
-    QTest::newRow("fractional version") << QByteArray(R"({"format":"rtm-json","version":1.5})") << "version";
-    QTest::newRow("bands not a list") << minimal(R"({"kind":"detail"})") << "bands is not a list";
-    QTest::newRow("unknown band") << minimal(R"([{"kind":"side"}])") << "unknown value \"side\"";
-    QTest::newRow("repeated band") << minimal(R"([{"kind":"detail"},{"kind":"detail"}])") << "repeats";
-    QTest::newRow("huge band") << minimal(R"([{"kind":"detail","heightMm":1e300}])") << "out of range";
-    QTest::newRow("negative band") << minimal(R"([{"kind":"detail","heightMm":-1}])") << "out of range";
+    QTest::newRow("empty file") << QByteArray() << "não é um arquivo de modelo";
+    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff", 4) << "não é um arquivo de modelo";
+    QTest::newRow("another JSON") << QByteArray(R"({"a":1})") << "não é um arquivo de modelo";
+    QTest::newRow("array root") << QByteArray("[1,2]") << "não é um arquivo de modelo";
+    QTest::newRow("newer version") << QByteArray(R"({"format":"rtm-json","version":2})") << "versão mais nova";
+    QTest::newRow("fractional version") << QByteArray(R"({"format":"rtm-json","version":1.5})") << "versão do formato";
+    QTest::newRow("bands not a list") << minimal(R"({"kind":"detail"})") << "bands não é uma lista";
+    QTest::newRow("unknown band") << minimal(R"([{"kind":"side"}])") << "valor desconhecido \"side\"";
+    QTest::newRow("repeated band") << minimal(R"([{"kind":"detail"},{"kind":"detail"}])") << "repete a banda";
+    QTest::newRow("huge band") << minimal(R"([{"kind":"detail","heightMm":1e300}])") << "fora do intervalo";
+    QTest::newRow("negative band") << minimal(R"([{"kind":"detail","heightMm":-1}])") << "fora do intervalo";
     QTest::newRow("unknown element") << minimal(R"([{"kind":"detail","elements":[{"type":"script","rectMm":[0,0,1,1]}]}])")
-                                     << "unknown type \"script\"";
-    QTest::newRow("element not an object") << minimal(R"([{"kind":"detail","elements":[7]}])") << "is not an object";
+                                     << "tipo desconhecido \"script\"";
+    QTest::newRow("element not an object") << minimal(R"([{"kind":"detail","elements":[7]}])") << "não é um objeto";
     QTest::newRow("rect too short") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1]}]}])")
-                                    << "must hold 4 numbers";
-    QTest::newRow("rect missing") << minimal(R"([{"kind":"detail","elements":[{"type":"label"}]}])") << "rectMm is missing";
+                                    << "deve ter 4 números";
+    QTest::newRow("rect missing") << minimal(R"([{"kind":"detail","elements":[{"type":"label"}]}])") << "falta bands[0].elements[0].rectMm";
     QTest::newRow("negative width") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,-1,1]}]}])")
-                                    << "negative size";
+                                    << "tamanho negativo";
     QTest::newRow("text as number") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"text":5}]}])")
-                                    << "text is not a text";
+                                    << "text não é um texto";
     QTest::newRow("bad colour") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"color":"red"}]}])")
-                                << "not a colour";
+                                << "não é uma cor";
     QTest::newRow("zero font") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"font":{"pt":0}}]}])")
-                               << "out of range";
+                               << "fora do intervalo";
     QTest::newRow("line without end") << minimal(R"([{"kind":"detail","elements":[{"type":"line","fromMm":[0,0]}]}])")
-                                      << "toMm is missing";
+                                      << "falta bands[0].elements[0].toMm";
     QTest::newRow("bad orientation") << QByteArray(R"({"format":"rtm-json","version":1,"page":{"orientation":"sideways"}})")
                                      << "orientation";
     QTest::newRow("negative margin") << QByteArray(R"({"format":"rtm-json","version":1,"page":{"marginsMm":[-1,0,0,0]}})")
-                                     << "out of range";
-    QTest::newRow("deep nesting") << QByteArray(100000, '[') << "not a template file";
+                                     << "fora do intervalo";
+    QTest::newRow("deep nesting") << QByteArray(100000, '[') << "não é um arquivo de modelo";
     QTest::newRow("too long text")
         << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"text":")" + QByteArray(70000, 'a') + "\"}]}]")
-        << "too long";
+        << "longo demais";
 }
 
 void TestReportTemplate::rejectsBadFiles()
@@ -243,8 +248,42 @@ void TestReportTemplate::rejectsBadFiles()
         TemplateReader::readFile(path);
         QFAIL("no error raised");
     } catch (const ETemplateLoadError &e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Invalid report template \"%1\": ").arg(path)), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Modelo de relatório inválido \"%1\": ").arg(path)), qPrintable(e.message()));
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+    }
+}
+
+void TestReportTemplate::messagesInTheEngineLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("pt, broken JSON") << 0 << QByteArray(R"({"a":[1,2)")
+                                     << "^Modelo de relatório inválido \"%1\": não é um arquivo de modelo \\(JSON inválido na posição \\d+\\)\\.$";
+    QTest::newRow("es, broken JSON") << 1 << QByteArray(R"({"a":[1,2)")
+                                     << "^Modelo de informe no válido \"%1\": no es un archivo de modelo \\(JSON no válido en la posición \\d+\\)\\.$";
+    QTest::newRow("es, bad colour")
+        << 1 << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"color":"red"}]}])")
+        << "^Modelo de informe no válido \"%1\": bands\\[0\\]\\.elements\\[0\\]\\.color no es un color\\.$";
+}
+
+// Qt's own wording (in whatever language its translations give) never mixes
+// into the message: all of it is in the engine's language.
+void TestReportTemplate::messagesInTheEngineLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, pattern);
+    TempSuiteFolder folder;
+    const QString path = folder.write(QStringLiteral("bad.rtm"), content);
+    EngineText::setLanguage(language);
+    const auto restore = qScopeGuard([] { EngineText::setLanguage(0); });
+    try {
+        TemplateReader::readFile(path);
+        QFAIL("no error raised");
+    } catch (const ETemplateLoadError &e) {
+        const QRegularExpression re(pattern.arg(QRegularExpression::escape(path)));
+        QVERIFY2(re.match(e.message()).hasMatch(), qPrintable(e.message()));
     }
 }
 

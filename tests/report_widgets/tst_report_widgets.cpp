@@ -3,11 +3,18 @@
 #include "reportengine/widgets/PreviewWindow.h"
 #include "reportengine/widgets/PrintDialog.h"
 #include "reportengine/widgets/Report.h"
+#include "platform/gui/Dialogs.h"
+#include "reportengine/engine/ArchiveReader.h"
+#include "reportengine/engine/EngineText.h"
 #include "report_common/SampleReport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -51,6 +58,28 @@ int pdfPages(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// Cancels every progress dialog as it shows, noting what it said.
+class CancelOnShow final : public QObject
+{
+public:
+    CancelOnShow() { qApp->installEventFilter(this); }
+    ~CancelOnShow() override { qApp->removeEventFilter(this); }
+    QStringList labels;
+    int maximum = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *progress = qobject_cast<QProgressDialog *>(watched)) {
+                labels << progress->labelText();
+                maximum = progress->maximum();
+                progress->cancel();
+            }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestReportWidgets final : public QObject
@@ -63,6 +92,16 @@ private Q_SLOTS:
     void printerDeviceCancelPrintsNothing();
     void printDialogToPdfFile();
     void printDialogOffersFilesOnlyWhenAllowed();
+    void previewKeysTurnPages_data();
+    void previewKeysTurnPages();
+    void noPrinterIsSaidBeforeLayout();
+    void typedFileNameAsksBeforeReplacing_data();
+    void typedFileNameAsksBeforeReplacing();
+    void cancelledOutputLeavesNoFile_data();
+    void cancelledOutputLeavesNoFile();
+    void cancelDuringLayoutPrintsNothing();
+    void windowsSpeakTheEngineLanguage();
+    void archivePreviewsAndPrintsAgain();
 };
 
 void TestReportWidgets::previewDrawsPagesOnDemand()
@@ -225,13 +264,304 @@ void TestReportWidgets::printDialogOffersFilesOnlyWhenAllowed()
         QCOMPARE(device->count(), 1);
         QCOMPARE(dialog.settings().device, OutputDevice::Printer);
     }
-    PrintDialog dialog(settings, 3, true);
+    {
+        PrintDialog dialog(settings, 3, true);
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("device"))->findData(int(OutputDevice::Archive)), -1);
+    }
+    PrintDialog dialog(settings, 3, true, true);
     auto *device = dialog.findChild<QComboBox *>(QStringLiteral("device"));
-    QCOMPARE(device->count(), 6);
+    QCOMPARE(device->count(), 7);
+    QVERIFY(device->findData(int(OutputDevice::Archive)) >= 0);
     QCOMPARE(dialog.settings().device, OutputDevice::Html);
     device->setCurrentIndex(device->findData(int(OutputDevice::Rtf)));
     QCOMPARE(dialog.settings().fileName, QStringLiteral("/tmp/r.rtf"));
     QCOMPARE(dialog.settings().fromPage, 0);
+}
+
+void TestReportWidgets::previewKeysTurnPages_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("expected"); // page index from page 5 (index 4) of 10
+    const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    QTest::newRow("page: Page Down") << "" << int(Qt::Key_PageDown) << none << 5;
+    QTest::newRow("page: Page Up") << "" << int(Qt::Key_PageUp) << none << 3;
+    QTest::newRow("page: Home") << "" << int(Qt::Key_Home) << none << 0;
+    QTest::newRow("page: End") << "" << int(Qt::Key_End) << none << 9;
+    QTest::newRow("page: Ctrl+End") << "" << int(Qt::Key_End) << ctrl << 9;
+    QTest::newRow("page: Right") << "" << int(Qt::Key_Right) << none << 5;
+    QTest::newRow("page: Left") << "" << int(Qt::Key_Left) << none << 3;
+    QTest::newRow("page: Down") << "" << int(Qt::Key_Down) << none << 5;
+    QTest::newRow("page: Up") << "" << int(Qt::Key_Up) << none << 3;
+    QTest::newRow("page box: Page Down") << "page" << int(Qt::Key_PageDown) << none << 5;
+    QTest::newRow("page box: Page Up") << "page" << int(Qt::Key_PageUp) << none << 3;
+    QTest::newRow("page box: Ctrl+Home") << "page" << int(Qt::Key_Home) << ctrl << 0;
+    // Editing the number: Home and the arrows move in the text.
+    QTest::newRow("page box: Home edits") << "page" << int(Qt::Key_Home) << none << 4;
+    QTest::newRow("page box: Left edits") << "page" << int(Qt::Key_Left) << none << 4;
+    QTest::newRow("zoom box: Page Down") << "zoom" << int(Qt::Key_PageDown) << none << 5;
+    QTest::newRow("zoom box: End edits") << "zoom" << int(Qt::Key_End) << none << 4;
+}
+
+void TestReportWidgets::previewKeysTurnPages()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, expected);
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(280, &tpl);
+    const PreparedReport prepared = ReportLayout::prepare(tpl, data.pipelines());
+    QCOMPARE(prepared.pageCount(), 10);
+    PreviewWindow preview(prepared, [](QWidget *) {});
+    preview.resize(900, 700);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    preview.activateWindow();
+    // It opens with the focus on the page, not in the page number.
+    QVERIFY(!preview.findChild<QSpinBox *>(QStringLiteral("page"))->hasFocus());
+    preview.setPageIndex(4);
+    QWidget *target = QApplication::focusWidget();
+    if (!focus.isEmpty()) {
+        QWidget *box = preview.findChild<QWidget *>(focus);
+        box->setFocus();
+        target = box->focusProxy() ? box->focusProxy() : box;
+        if (auto *spin = qobject_cast<QSpinBox *>(box))
+            target = spin->findChild<QLineEdit *>();
+        else if (auto *combo = qobject_cast<QComboBox *>(box))
+            target = combo->lineEdit();
+    }
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(preview.pageIndex(), expected);
+}
+
+void TestReportWidgets::noPrinterIsSaidBeforeLayout()
+{
+    const QStringList none;
+    PrintDialog::setPrinterNamesForTests(&none);
+    const auto restore = qScopeGuard([] { PrintDialog::setPrinterNamesForTests(nullptr); });
+    ScriptedDialogs dialogs;
+    TempSuiteFolder folder;
+    Report report;
+    report.reportTemplate() = sample::spreadsheetTemplate();
+    sample::SampleData data(40, &report.reportTemplate());
+    int asked = 0;
+    data.detail.setOnGetFieldValue([&](const QString &) -> QVariant {
+        ++asked;
+        return QString();
+    });
+    report.addPipeline(&data.header);
+    report.addPipeline(&data.detail);
+    report.setDeviceType(DeviceType::Printer);
+    const QString pdf = folder.file(QStringLiteral("out.pdf"));
+    int messagesWhileOpen = -1, askedWhileOpen = -1;
+    whenModal<PrintDialog>([&](PrintDialog &dialog) {
+        auto *device = dialog.findChild<QComboBox *>(QStringLiteral("device"));
+        QCOMPARE(OutputDevice(device->currentData().toInt()), OutputDevice::Printer);
+        dialog.accept(); // refused: there is no printer
+        messagesWhileOpen = int(dialogs.messages.size());
+        askedWhileOpen = asked;
+        QVERIFY(dialog.isVisible());
+        // The file devices stay usable.
+        device->setCurrentIndex(device->findData(int(OutputDevice::Pdf)));
+        dialog.findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(pdf);
+        dialog.accept();
+    });
+    report.print();
+    QCOMPARE(messagesWhileOpen, 1);
+    QCOMPARE(askedWhileOpen, 0);
+    QCOMPARE(dialogs.messages[0].text,
+             QStringLiteral("Não há impressora instalada.\nEscolha um arquivo como destino ou instale uma impressora."));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+
+    // A printer chosen earlier and gone now: said in the same words.
+    PrintSettings printer;
+    QVERIFY_THROWS_EXCEPTION(EInOutError, Report::output(report.prepare(), printer));
+    try {
+        Report::output(report.prepare(), printer);
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Não há impressora instalada."));
+    }
+}
+
+void TestReportWidgets::typedFileNameAsksBeforeReplacing_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QString>("existing"); // the file already there
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("pdf, yes") << int(OutputDevice::Pdf) << "r.pdf" << int(dialogs::IdYes) << true;
+    QTest::newRow("pdf, no") << int(OutputDevice::Pdf) << "r.pdf" << int(dialogs::IdNo) << false;
+    QTest::newRow("archive, no") << int(OutputDevice::Archive) << "r.raf" << int(dialogs::IdNo) << false;
+    QTest::newRow("png, second page exists") << int(OutputDevice::Png) << "r_2.png" << int(dialogs::IdNo) << false;
+    QTest::newRow("nothing there") << int(OutputDevice::Pdf) << "" << int(dialogs::IdNo) << true;
+}
+
+void TestReportWidgets::typedFileNameAsksBeforeReplacing()
+{
+    QFETCH(int, device);
+    QFETCH(QString, existing);
+    QFETCH(int, answer);
+    QFETCH(bool, accepted);
+    TempSuiteFolder folder;
+    ScriptedDialogs dialogs;
+    dialogs.messageAnswers.push_back(answer);
+    if (!existing.isEmpty())
+        folder.write(existing, "old");
+    PrintSettings settings;
+    settings.device = OutputDevice(device);
+    PrintDialog dialog(settings, 3, true, true);
+    dialog.findChild<QLineEdit *>(QStringLiteral("fileName"))
+        ->setText(folder.file(QStringLiteral("r.") + OutputDeviceInfo::extension(OutputDevice(device))));
+    dialog.show();
+    dialog.accept();
+    QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+    QCOMPARE(dialogs.messages.size(), existing.isEmpty() ? 0 : 1);
+    if (!existing.isEmpty()) {
+        QCOMPARE(dialogs.messages[0].text,
+                 QStringLiteral("O arquivo \"%1\" já existe.\nDeseja substituí-lo?").arg(folder.file(existing)));
+        QCOMPARE(dialogs.messages[0].flags, unsigned(dialogs::MbYesNo | dialogs::MbIconQuestion));
+    }
+    QCOMPARE(dialogs.fileRequests.size(), 0);
+}
+
+void TestReportWidgets::cancelledOutputLeavesNoFile_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<bool>("oldFile");
+    for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Xlsx,
+                           OutputDevice::Archive}) {
+        QTest::newRow(qPrintable(OutputDeviceInfo::extension(d) + QStringLiteral(", new file"))) << int(d) << false;
+        QTest::newRow(qPrintable(OutputDeviceInfo::extension(d) + QStringLiteral(", over an old one"))) << int(d) << true;
+    }
+}
+
+// The progress shows the page count; its Cancel stops the output and leaves
+// neither a partial file nor a changed old one.
+void TestReportWidgets::cancelledOutputLeavesNoFile()
+{
+    QFETCH(int, device);
+    QFETCH(bool, oldFile);
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(150, &tpl); // 5 pages
+    const PreparedReport prepared = ReportLayout::prepare(tpl, data.pipelines());
+    PrintSettings settings;
+    settings.device = OutputDevice(device);
+    settings.fileName = folder.file(QStringLiteral("r.") + OutputDeviceInfo::extension(settings.device));
+    if (oldFile)
+        folder.write(QFileInfo(settings.fileName).fileName(), "old");
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+
+    Report::setProgressDelayForTests(0);
+    const auto restore = qScopeGuard([] { Report::setProgressDelayForTests(Report::ProgressDelayMs); });
+    // Cancelled the moment it shows (at once, with no delay): no timing.
+    CancelOnShow canceller;
+    QWidget parent;
+    Report::output(prepared, settings, &parent);
+    QCOMPARE(canceller.labels, QStringList{QStringLiteral("Página 1 de 5")});
+    QCOMPARE(canceller.maximum, 5);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), before);
+    if (oldFile) {
+        QFile f(settings.fileName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+    }
+}
+
+void TestReportWidgets::cancelDuringLayoutPrintsNothing()
+{
+    TempSuiteFolder folder;
+    Report report;
+    report.reportTemplate() = sample::spreadsheetTemplate();
+    sample::SampleData data(150, &report.reportTemplate());
+    report.addPipeline(&data.header);
+    report.addPipeline(&data.detail);
+    report.setDeviceType(DeviceType::Printer);
+    const QString pdf = folder.file(QStringLiteral("r.pdf"));
+    whenModal<PrintDialog>([&](PrintDialog &dialog) {
+        auto *device = dialog.findChild<QComboBox *>(QStringLiteral("device"));
+        device->setCurrentIndex(device->findData(int(OutputDevice::Pdf)));
+        dialog.findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(pdf);
+        dialog.accept();
+    });
+    Report::setProgressDelayForTests(0);
+    const auto restore = qScopeGuard([] { Report::setProgressDelayForTests(Report::ProgressDelayMs); });
+    CancelOnShow canceller;
+    QWidget parent;
+    report.print(&parent);
+    QCOMPARE(canceller.labels, QStringList{QStringLiteral("Preparando a página 1 de 5")});
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestReportWidgets::windowsSpeakTheEngineLanguage()
+{
+    EngineText::setLanguage(1);
+    const auto restore = qScopeGuard([] {
+        EngineText::setLanguage(0);
+        PrintDialog::setPrinterNamesForTests(nullptr);
+    });
+    const QStringList none;
+    PrintDialog::setPrinterNamesForTests(&none);
+    ScriptedDialogs dialogs;
+    PrintDialog dialog(PrintSettings{}, 3, true, true);
+    auto *device = dialog.findChild<QComboBox *>(QStringLiteral("device"));
+    QCOMPARE(device->itemText(0), QStringLiteral("Impresora"));
+    QCOMPARE(device->itemText(device->findData(int(OutputDevice::Archive))), QStringLiteral("Archivo de informe (RAF)"));
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("browse"))->text(), QStringLiteral("Examinar..."));
+    dialog.accept();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].text,
+             QStringLiteral("No hay ninguna impresora instalada.\nElija un archivo como destino o instale una impresora."));
+
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(3, &tpl);
+    const PreparedReport prepared = ReportLayout::prepare(tpl, data.pipelines());
+    PreviewWindow preview(prepared, [](QWidget *) {});
+    QCOMPARE(preview.findChild<QAction *>(QStringLiteral("close"))->text(), QStringLiteral("Cerrar"));
+    QCOMPARE(preview.findChild<QComboBox *>(QStringLiteral("zoom"))->itemText(0), QStringLiteral("Página entera"));
+}
+
+void TestReportWidgets::archivePreviewsAndPrintsAgain()
+{
+    TempSuiteFolder folder;
+    ScriptedDialogs dialogs;
+    Report report;
+    report.reportTemplate() = sample::spreadsheetTemplate();
+    sample::SampleData data(40, &report.reportTemplate());
+    report.addPipeline(&data.header);
+    report.addPipeline(&data.detail);
+    report.setAllowPrintToArchive(true);
+    const PreparedReport original = report.prepare();
+    const QString archive = folder.file(QStringLiteral("r.raf"));
+    PrintSettings toArchive;
+    toArchive.device = OutputDevice::Archive;
+    toArchive.fileName = archive;
+    Report::output(original, toArchive);
+
+    // Another report object, later: the archive previews and prints alone.
+    Report later;
+    const QString pdf = folder.file(QStringLiteral("again.pdf"));
+    int pages = 0;
+    whenModal<PreviewWindow>([&](PreviewWindow &preview) {
+        pages = preview.pageCount();
+        whenModal<PrintDialog>([&](PrintDialog &dialog) {
+            auto *device = dialog.findChild<QComboBox *>(QStringLiteral("device"));
+            device->setCurrentIndex(device->findData(int(OutputDevice::Pdf)));
+            dialog.findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(pdf);
+            dialog.accept();
+            whenModal<PreviewWindow>([](PreviewWindow &again) { trigger(again, "close"); });
+        });
+        trigger(preview, "print");
+    });
+    later.previewArchive(archive);
+    QCOMPARE(pages, 2);
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QCOMPARE(pdfPages(pdf), 2);
+    QVERIFY_THROWS_EXCEPTION(EArchiveLoadError, later.previewArchive(folder.file(QStringLiteral("none.raf"))));
 }
 
 QTEST_MAIN(TestReportWidgets)

@@ -675,6 +675,52 @@ private Q_SLOTS:
         QCOMPARE(Form5, nullptr);
     }
 
+    // The host recolours the status texts record by record; the designer's
+    // preview must leave the template it edits as it was, so saving after a
+    // preview writes the bytes a save alone writes.
+    void designerPreviewLeavesTheTemplateAlone()
+    {
+        readSampleComparison();
+        const QString path = m_suite->file(QStringLiteral("modelo.rtm"));
+        report::TemplateWriter::writeFile(SpreadsheetLayout::build(), path);
+        kept().spreadsheetTemplatePath = path;
+        auto fileBytes = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        ErrorRecorder errors;
+        QByteArray savedAlone, savedAfterPreview;
+        int previewPages = 0;
+        {
+            ModalDriver modal({[&](QWidget *w) {
+                QVERIFY(qobject_cast<report::ReportDesigner *>(w)->save());
+                savedAlone = fileBytes();
+                w->close();
+            }});
+            m_main->Planilha1Click();
+            QCOMPARE(modal.ran(), 1);
+        }
+        {
+            ModalDriver modal({[&](QWidget *w) {
+                                   auto *designer = qobject_cast<report::ReportDesigner *>(w);
+                                   designer->preview();
+                                   QVERIFY(designer->save());
+                                   savedAfterPreview = fileBytes();
+                                   w->close();
+                               },
+                               [&](QWidget *w) {
+                                   previewPages = qobject_cast<report::PreviewWindow *>(w)->pageCount();
+                                   w->close();
+                               }});
+            m_main->Planilha1Click();
+            QCOMPARE(modal.ran(), 2);
+        }
+        QCOMPARE(previewPages, 1);
+        QVERIFY(!savedAlone.isEmpty());
+        QCOMPARE(savedAfterPreview, savedAlone);
+        QVERIFY(errors.entries.isEmpty());
+    }
+
     void cancelledPrintDialogPrintsNothing()
     {
         useSampleSettings();
