@@ -31,8 +31,8 @@ constexpr double ThinnestRulePt = PtPerInch / 1200.0;
 class PdfDocument final
 {
 public:
-    PdfDocument(const PreparedReport &report, const QString &fileName)
-        : m_report(report), m_out(fileName), m_catalog(m_out.allocate()), m_pages(m_out.allocate()),
+    PdfDocument(const PreparedReport &report, const QString &fileName, const ReportExporter::Progress &progress)
+        : m_report(report), m_progress(progress), m_out(fileName), m_catalog(m_out.allocate()), m_pages(m_out.allocate()),
           m_info(m_out.allocate()), m_resources(m_out.allocate())
     {
         const QSizeF size = report.pageSizeMm();
@@ -55,6 +55,7 @@ public:
             m_out.object(pageId, dict);
             m_out.stream(contentId, QByteArray(), deflated(content));
             pageIds.push_back(pageId);
+            ReportExporter::pageDone(m_progress, int(pageIds.size()), m_report.pageCount());
         }
         // An empty report still has a page, as every other device shows.
         if (pageIds.empty()) {
@@ -455,6 +456,7 @@ private:
     }
 
     const PreparedReport &m_report;
+    const ReportExporter::Progress &m_progress;
     PdfObjectWriter m_out;
     const int m_catalog, m_pages, m_info, m_resources;
     double m_widthPt = 0, m_heightPt = 0;
@@ -470,7 +472,7 @@ private:
 
 void PdfExporter::write(const PreparedReport &report, const QString &fileName)
 {
-    PdfDocument(report, fileName).write();
+    PdfDocument(report, fileName, progress()).write();
 }
 
 } // namespace report

@@ -1,5 +1,7 @@
 #include "reportengine/engine/PdfObjectWriter.h"
 
+#include "reportengine/engine/EngineText.h"
+
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -10,7 +12,7 @@ namespace report {
 PdfObjectWriter::PdfObjectWriter(const QString &fileName) : m_file(fileName), m_fileName(fileName)
 {
     if (!m_file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, m_file.errorString()));
+        throw EInOutError(EngineText::cannotCreateFile(fileName, m_file.error()));
     m_buffer.reserve(BufferSize + 65536);
     // 1.6 for OpenType font files.
     m_buffer += "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n";
@@ -58,7 +60,7 @@ void PdfObjectWriter::finish(int catalog, int info)
                 QByteArray::number(xref) + "\n%%EOF\n";
     flush();
     if (!m_file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, m_file.errorString()));
+        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error()));
 }
 
 void PdfObjectWriter::begin(int id)
@@ -77,7 +79,7 @@ void PdfObjectWriter::flushIfFull()
 void PdfObjectWriter::flush()
 {
     if (m_file.write(m_buffer) != m_buffer.size())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, m_file.errorString()));
+        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error()));
     m_written += m_buffer.size();
     m_buffer.clear();
 }

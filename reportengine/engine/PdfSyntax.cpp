@@ -1,6 +1,7 @@
 #include "reportengine/engine/PdfSyntax.h"
 
 #include "platform/Exceptions.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/PdfExporter.h"
 
 #include <cmath>
@@ -57,7 +58,8 @@ QByteArray deflated(const QByteArray &data)
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
                   uLong(data.size()), PdfExporter::CompressionLevel) != Z_OK)
-        throw EInOutError(QStringLiteral("Cannot compress a PDF stream."));
+        throw EInOutError(EngineText::pick("Não foi possível comprimir uma parte do arquivo PDF.",
+                                           "No se pudo comprimir una parte del archivo PDF."));
     out.resize(qsizetype(size));
     return out;
 }
