@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 #include <qtestspontaneevent.h>
 #include <functional>
 

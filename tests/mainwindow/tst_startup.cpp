@@ -13,7 +13,7 @@
 #include "ui_TForm1.h"
 
 #include <QLibraryInfo>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -27,7 +27,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUndoStack>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace report;
 
