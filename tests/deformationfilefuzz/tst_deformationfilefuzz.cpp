@@ -69,7 +69,10 @@ private Q_SLOTS:
 
     void keptCorpus()
     {
-        for (const auto &[name, input] : ::keptCorpus(QStringLiteral(FUZZ_CORPUS))) {
+        const auto corpus = ::keptCorpus(QStringLiteral(FUZZ_CORPUS));
+        if (corpus.isEmpty())
+            QSKIP("no input kept in " FUZZ_CORPUS);
+        for (const auto &[name, input] : corpus) {
             const QString failure = deformationFileFuzzOneInput(reinterpret_cast<const std::uint8_t *>(input.constData()),
                                                                 size_t(input.size()));
             if (!failure.isEmpty())

@@ -47,7 +47,10 @@ private Q_SLOTS:
     void keptCorpus()
     {
         rtl::setDecimalSeparator('.');
-        for (const auto &[name, input] : ::keptCorpus(QStringLiteral(FUZZ_CORPUS))) {
+        const auto corpus = ::keptCorpus(QStringLiteral(FUZZ_CORPUS));
+        if (corpus.isEmpty())
+            QSKIP("no input kept in " FUZZ_CORPUS);
+        for (const auto &[name, input] : corpus) {
             qDebug("%s", qPrintable(name));
             readersFuzzOneInput(reinterpret_cast<const std::uint8_t *>(input.constData()), size_t(input.size()));
         }
