@@ -14,6 +14,11 @@ endif()
 if(TARVELO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's bounds warning misfires on Qt's inlined unaligned reads once the
+    # sanitizers instrument them; the plain build keeps the warning.
+    add_compile_options(-Wno-array-bounds)
+  endif()
 endif()
 
 add_library(tarvelo_common INTERFACE)
