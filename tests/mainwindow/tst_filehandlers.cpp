@@ -11,7 +11,7 @@
 #include "comparison/KeptValues.h"
 #include "controls/TAlignEdit.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "platform/gui/StringAlignGrid.h"
+#include "controls/StringAlignGrid.h"
 #include "ui_TForm1.h"
 
 #include <QLineEdit>
