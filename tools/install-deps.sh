@@ -10,4 +10,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev qt6-translations-l10n \
   libxlsxwriter-dev zlib1g-dev libchm-dev libbenchmark-dev fp-utils \
   fonts-liberation fonts-dejavu-core fontconfig \
-  xvfb xauth poppler-utils python3-reportlab python3-openpyxl >/dev/null
+  xvfb xauth poppler-utils python3-reportlab python3-openpyxl \
+  clang libclang-rt-14-dev >/dev/null

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -416,16 +417,25 @@ void TstAlignEdit::messageBoxIsNoExit()
     QSignalSpy changed(host.edit, &TAlignEdit::changed);
     QString shown;
     bool focusedUnderBox = true;
-    QTimer::singleShot(50, [&] {
+    // Looks at the box from inside its own event loop once it has taken the
+    // activation, however long the machine takes to get there; a box that
+    // never takes it is looked at after the deadline and fails the check.
+    QDeadlineTimer deadline(10000);
+    QTimer poll;
+    poll.setInterval(1);
+    connect(&poll, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box) {
-            shown = box->windowTitle() + QLatin1Char('|') + box->text();
-            focusedUnderBox = host.edit->hasFocus();
-            box->accept();
-        }
+        if (!box || (QApplication::activeWindow() != box && !deadline.hasExpired()))
+            return;
+        poll.stop();
+        shown = box->windowTitle() + QLatin1Char('|') + box->text();
+        focusedUnderBox = host.edit->hasFocus();
+        box->accept();
     });
+    poll.start();
 
     QTest::keyClick(host.edit, Qt::Key_Plus);
+    poll.stop();
 
     QCOMPARE(shown, kDistanceCaption + QLatin1Char('|') + kDistanceMessage);
     QVERIFY(!focusedUnderBox);

@@ -13,7 +13,7 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QFocusEvent>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,50 +1,17 @@
 #pragma once
 
-// Shared test fixtures: a temporary suite folder, scripted dialogs and an
-// error-report recorder.
+// Shared test fixtures of the window suites: those of the core suites, plus
+// scripted dialogs and an error-report recorder.
 
+#include "CoreTestSupport.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ErrorReport.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QList>
 #include <QString>
-#include <QTemporaryDir>
 #include <deque>
 #include <functional>
-
-// Points the suite folder at a fresh temporary folder for the fixture's life.
-class TempSuiteFolder
-{
-public:
-    TempSuiteFolder()
-    {
-        m_old = qgetenv("TARVELO_HOME");
-        qputenv("TARVELO_HOME", m_dir.path().toLocal8Bit());
-    }
-    ~TempSuiteFolder() { qputenv("TARVELO_HOME", m_old); }
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const { return m_dir.filePath(name); }
-    // Writes raw bytes (code page 1252 as given) to a file of the folder.
-    QString write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile f(file(name));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        return f.fileName();
-    }
-    QByteArray read(const QString &name) const
-    {
-        QFile f(file(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
 
 // Answers dialogs from queues; an unexpected dialog fails the answer (returns
 // cancel) and is recorded, so a test can assert none was shown.
@@ -125,13 +92,3 @@ public:
         return out;
     }
 };
-
-// Where tests leave pictures for a person to look at.
-inline QString testOutputDir()
-{
-    QString dir = qEnvironmentVariable("TARVELO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + QStringLiteral("/tarvelo-test-output");
-    QDir().mkpath(dir);
-    return dir;
-}

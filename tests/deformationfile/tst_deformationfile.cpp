@@ -1,119 +1,20 @@
-#include "DeformationFileFuzz.h"
-
-#include "app/TForm1.h"
+// The deformation file writer and reader. The menu handlers that use them
+// are in the suite "filehandlers"; arbitrary bytes go through the reader in
+// the suite "deformationfilefuzz".
 #include "comparison/DeformationFileReader.h"
 #include "comparison/DeformationFileWriter.h"
-#include "comparison/Dictionary.h"
 #include "comparison/Grading.h"
-#include "comparison/KeptValues.h"
 #include "comparison/ResultsTable.h"
-#include "controls/TAlignEdit.h"
 #include "platform/Exceptions.h"
-#include "platform/gui/FileDialogSpec.h"
-#include "ui_TForm1.h"
 
-#include "common/TestSupport.h"
+#include "common/CoreTestSupport.h"
+#include "common/DeformationFileFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRandomGenerator>
-#include <QScopeGuard>
-#include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <QTest>
 
-using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(DeformationFileHeader)
-
-namespace {
-
-const QByteArray kCrLf("\r\n");
-
-QStringList row(std::initializer_list<const char *> cells)
-{
-    QStringList r;
-    for (const char *c : cells)
-        r << QString::fromUtf8(c);
-    while (r.size() < ResultsTable::ColCount)
-        r << QString();
-    return r;
-}
-
-void fill(ResultsTable &t, const Rows &rows)
-{
-    t.setRowCount(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < ResultsTable::ColCount; ++c)
-            t.setCellText(c, r + 1, rows[r].value(c));
-}
-
-Rows rowsOf(const ResultsTable &t)
-{
-    Rows out;
-    for (int r = 1; r < t.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < ResultsTable::ColCount; ++c)
-            cells << t.cellText(c, r);
-        out << cells;
-    }
-    return out;
-}
-
-// A cp1252 file of the given lines, each ended by CR LF.
-QByteArray dff(const QList<QByteArray> &lines)
-{
-    QByteArray out;
-    for (const QByteArray &l : lines)
-        out += l + kCrLf;
-    return out;
-}
-
-QByteArray pointLine(std::initializer_list<const char *> fields)
-{
-    QByteArray line;
-    for (const char *f : fields)
-        line += QByteArray(f).leftJustified(15, ' ', true);
-    return line;
-}
-
-const QList<QByteArray> kHeaderLines = {"Deforma\xe7\xe3o V1", "ref.coo", "lev.coo", "0.0250", "0.0250",
-                                        "0.0100", "Cliente", "Obra", "Trecho"};
-
-DeformationFileHeader sampleHeader()
-{
-    return {QStringLiteral("/obra/ref.coo"), QStringLiteral("/obra/lev.coo"), QStringLiteral("0.0250"),
-            QStringLiteral("0.0250"), QStringLiteral("0.0100"), QStringLiteral("Construtora Ação"),
-            QStringLiteral("Ponte"), QStringLiteral("Trecho 1")};
-}
-
-// Limits the size of every file this process writes, as a full disk would;
-// a write beyond it fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-} // namespace
 
 class TestDeformationFile : public QObject
 {
@@ -135,19 +36,7 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void saveThroughSymlinkKeepsTheLink();
-    void hostileInputs();
-
-    // The menu handlers.
-    void salvarComoAsksAndWrites();
-    void salvarComoCancelledWritesNothing();
-    void salvarWithoutNameAsksLikeSalvarComo();
-    void salvarWithNameWritesWithoutAsking();
-    void abrirLoadsTheWindow_data();
-    void abrirLoadsTheWindow();
-    void abrirMissingFileKeepsTheWindow();
-    void failedSaveIsReportedAndKeepsTheOldFile();
     void readOnlyTargetIsRefused();
-    void longAndBinaryLinesLoadIntoTheWindow();
 
 private:
     std::unique_ptr<TempSuiteFolder> m_folder;
@@ -156,15 +45,9 @@ private:
 void TestDeformationFile::init()
 {
     m_folder = std::make_unique<TempSuiteFolder>();
-    kept().currentDeformationFile.clear();
-    Dictionary::instance().reset();
 }
 
-void TestDeformationFile::cleanup()
-{
-    Dictionary::instance().reset();
-    m_folder.reset();
-}
+void TestDeformationFile::cleanup() { m_folder.reset(); }
 
 void TestDeformationFile::writesTheExactBytes()
 {
@@ -406,303 +289,19 @@ void TestDeformationFile::saveThroughSymlinkKeepsTheLink()
     QCOMPARE(QDir(m_folder->file(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"work.dff"});
 }
 
-void TestDeformationFile::hostileInputs()
-{
-    // Every input opens without an error, a crash or a hang, and gives what
-    // the format's rules say (checked by the fuzzing step itself).
-    QList<QByteArray> inputs = {
-        QByteArray(),
-        QByteArray(100000, 'x'),
-        dff(kHeaderLines + QList<QByteArray>{QByteArray(100000, 'A'), QByteArray(100000, ' ') + "Z"}),
-        dff({QByteArray(100000, 'h'), QByteArray(100000, '\0')}) + QByteArray(100000, '\n'),
-        QByteArray(5000, '\r'),
-        QByteArray(5000, '\x1a'),
-        kCrLf.repeated(9) + QByteArray("*\0*\0OK\r\n", 8),
-        dff(kHeaderLines + QList<QByteArray>{pointLine({"P\0", "*", "OK", "\x81\x8d\x8f\x90\x9d"})}),
-    };
-    QByteArray binary(70000, '\0');
-    for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 7919) & 0xFF);
-    inputs << binary;
-
-    QRandomGenerator rng(20240611);
-    static const char alphabet[] = {' ', ' ', ' ', '\r', '\n', '\x1a', '\0', '\t', '*', 'O', 'K', 'a', '1', '.', '\xe7', '\x81'};
-    for (int i = 0; i < 2000; ++i) {
-        QByteArray b(int(rng.bounded(i < 1900 ? 1200 : 20000)), '\0');
-        const bool anyByte = rng.bounded(4) == 0;
-        for (char &c : b)
-            c = anyByte ? char(rng.bounded(256)) : alphabet[rng.bounded(int(sizeof alphabet))];
-        inputs << b;
-    }
-    // Thousands of saves: in memory where the system offers it, so that the
-    // flush of each save does not wait for the disk.
-    const QTemporaryDir memoryDir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tarvelo-XXXXXX")
-                                                                           : m_folder->file(QStringLiteral("XXXXXX")));
-    QVERIFY(memoryDir.isValid());
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", memoryDir.path().toLocal8Bit());
-    const auto restore = qScopeGuard([&] { oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp); });
-    for (int i = 0; i < inputs.size(); ++i) {
-        const QByteArray &in = inputs.at(i);
-        const QString failure = fuzzDeformationFileReader(reinterpret_cast<const std::uint8_t *>(in.constData()), size_t(in.size()));
-        if (!failure.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("input %1 (%2 bytes): %3").arg(i).arg(in.size()).arg(failure)));
-    }
-}
-
-// ---- the menu handlers ----------------------------------------------------
-
-void TestDeformationFile::salvarComoAsksAndWrites()
-{
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
-    w.setWindowTitle(QStringLiteral("before"));
-    w.Edit6()->setText(QStringLiteral("Cliente X"));
-    w.table().setCellText(0, 1, QStringLiteral("P-1"));
-    const QString path = m_folder->file(QStringLiteral("novo.dff"));
-    dialogs.fileAnswers.push_back({true, path});
-
-    w.ui()->SalvarComo1->trigger();
-
-    QVERIFY(errors.entries.isEmpty());
-    QCOMPARE(dialogs.fileRequests.size(), 1);
-    const dialogs::FileRequest &r = dialogs.fileRequests.first();
-    QCOMPARE(r.title, QStringLiteral("Salvar Como"));
-    QCOMPARE(r.filter, QStringLiteral("Arquivos de Deformação (*.dff)|*.dff"));
-    QCOMPARE(r.defaultExt, QStringLiteral("dff"));
-    QVERIFY(r.overwritePrompt);
-    QCOMPARE(kept().currentDeformationFile, path);
-    QCOMPARE(w.windowTitle(), QStringLiteral("before"));
-    const QByteArray bytes = m_folder->read(QStringLiteral("novo.dff"));
-    QVERIFY(bytes.startsWith("Deforma\xe7\xe3o V1\r\n\r\n\r\n0.0250\r\n0.0250\r\n0.0250\r\nCliente X\r\n\r\n\r\nP-1  "));
-    QCOMPARE(bytes.size(), 15 + 2 + 2 + 3 * 8 + 11 + 2 + 2 + 3 * 227);
-
-    // In Spanish the dialog's title is the dictionary's.
-    Dictionary::instance().setLanguage(1);
-    dialogs.fileAnswers.push_back({true, path});
-    w.ui()->SalvarComo1->trigger();
-    QCOMPARE(dialogs.fileRequests.last().title, QStringLiteral("Salvar Como:"));
-    QCOMPARE(dialogs.fileRequests.last().filter, QStringLiteral("Archivos de Deformación(*.dff)|*.dff"));
-}
-
-void TestDeformationFile::salvarComoCancelledWritesNothing()
-{
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
-    kept().currentDeformationFile = QStringLiteral("/kept/name.dff");
-    dialogs.fileAnswers.push_back({false, {}});
-    w.ui()->SalvarComo1->trigger();
-    QCOMPARE(dialogs.fileRequests.size(), 1);
-    QCOMPARE(kept().currentDeformationFile, QStringLiteral("/kept/name.dff"));
-    QVERIFY(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    QVERIFY(errors.entries.isEmpty());
-}
-
-void TestDeformationFile::salvarWithoutNameAsksLikeSalvarComo()
-{
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
-    const QString path = m_folder->file(QStringLiteral("primeiro.dff"));
-    dialogs.fileAnswers.push_back({false, {}});
-    w.ui()->Salvar1->trigger();
-    QCOMPARE(dialogs.fileRequests.size(), 1);
-    QCOMPARE(dialogs.fileRequests.last().title, QStringLiteral("Salvar Como"));
-    QVERIFY(kept().currentDeformationFile.isEmpty());
-    QVERIFY(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-
-    dialogs.fileAnswers.push_back({true, path});
-    w.ui()->Salvar1->trigger();
-    QCOMPARE(dialogs.fileRequests.size(), 2);
-    QCOMPARE(kept().currentDeformationFile, path);
-    QVERIFY(QFile::exists(path));
-    QVERIFY(errors.entries.isEmpty());
-}
-
-void TestDeformationFile::salvarWithNameWritesWithoutAsking()
-{
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
-    const QString path = m_folder->write(QStringLiteral("atual.dff"), "old");
-    kept().currentDeformationFile = path;
-    w.Edit8()->setText(QStringLiteral("Trecho 9"));
-    w.ui()->Salvar1->trigger();
-    QCOMPARE(dialogs.fileRequests.size(), 0);
-    QVERIFY(m_folder->read(QStringLiteral("atual.dff")).contains("\r\nTrecho 9\r\n"));
-    QVERIFY(errors.entries.isEmpty());
-}
-
-void TestDeformationFile::abrirLoadsTheWindow_data()
-{
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QByteArray>("surveyLine");
-    QTest::addColumn<bool>("chartBefore");
-    QTest::addColumn<bool>("chartAfter");
-    QTest::addColumn<QString>("caption");
-
-    const QString pt = QStringLiteral("Controle de Deformação Versão 1.0.0 - [%1]");
-    QTest::newRow("survey path enables the chart") << 0 << QByteArray("lev.coo") << false << true << pt;
-    QTest::newRow("blank survey path leaves it disabled") << 0 << QByteArray(" \t ") << false << false << pt;
-    QTest::newRow("blank survey path leaves it enabled") << 0 << QByteArray() << true << true << pt;
-    QTest::newRow("Spanish caption") << 1 << QByteArray("lev.coo") << false << true
-                                     << QStringLiteral("Control de Defromación Versión 1.0.0 -[%1]");
-}
-
-void TestDeformationFile::abrirLoadsTheWindow()
-{
-    QFETCH(int, language);
-    QFETCH(QByteArray, surveyLine);
-    QFETCH(bool, chartBefore);
-    QFETCH(bool, chartAfter);
-    QFETCH(QString, caption);
-
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
-    Dictionary::instance().setLanguage(language);
-    w.Button3()->setEnabled(chartBefore);
-    QList<QByteArray> lines = {"qualquer coisa", "ref.coo", surveyLine, "0.0300", "0.0400", "abc", "Cliente",
-                               "Obra", "Trecho"};
-    lines << pointLine({"P-1", "1", "2", "3", "Marco", "1", "2", "3", "Marco", "0.00000", "0.00000", "0.00000",
-                        "OK", "REPROVADO", "OK"})
-          << pointLine({"P-2", "4", "5", "6"});
-    const QString path = m_folder->write(QStringLiteral("obra.dff"), dff(lines));
-    dialogs.fileAnswers.push_back({true, path});
-
-    w.ui()->Abrir2->trigger();
-
-    QVERIFY(errors.entries.isEmpty());
-    const dialogs::FileRequest &r = dialogs.fileRequests.first();
-    QCOMPARE(r.defaultExt, QStringLiteral("dff"));
-    QVERIFY(!r.fileMustExist);
-    QVERIFY(r.title.isEmpty());
-    QCOMPARE(kept().currentDeformationFile, path);
-    QCOMPARE(w.Edit1()->text(), QStringLiteral("ref.coo"));
-    QCOMPARE(w.Edit2()->text(), QString::fromLatin1(surveyLine));
-    QCOMPARE(w.edit3()->text(), QStringLiteral("0.0300"));
-    QCOMPARE(w.edit4()->text(), QStringLiteral("0.0400"));
-    QCOMPARE(w.edit5()->text(), QStringLiteral("abc"));
-    QCOMPARE(w.Edit6()->text(), QStringLiteral("Cliente"));
-    QCOMPARE(w.Edit7()->text(), QStringLiteral("Obra"));
-    QCOMPARE(w.Edit8()->text(), QStringLiteral("Trecho"));
-    QCOMPARE(w.table().rowCount(), 3);
-    QCOMPARE(w.table().cellText(ResultsTable::ColDesc1, 1), QStringLiteral("Marco"));
-    QCOMPARE(w.table().cellText(ResultsTable::ColZ0, 2), QStringLiteral("6"));
-    QCOMPARE(w.table().FontCell(ResultsTable::ColSitX, 1).color, quint32(kStatusGreen));
-    QCOMPARE(w.table().FontCell(ResultsTable::ColSitY, 1).color, quint32(kStatusRed));
-    QCOMPARE(w.table().FontCell(ResultsTable::ColSitZ, 2).color, quint32(kStatusRed));
-    QCOMPARE(w.Button3()->isEnabled(), chartAfter);
-    QCOMPARE(w.windowTitle(), caption.arg(path));
-
-    // The grid shows what was read.
-    w.resize(1500, 400);
-    w.show();
-    QCoreApplication::processEvents();
-    QCOMPARE(w.sg1()->model()->rowCount(), 2);
-    w.grab().save(testOutputDir() + QStringLiteral("/deformationfile-abrir-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
-}
-
-void TestDeformationFile::abrirMissingFileKeepsTheWindow()
-{
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
-    w.setWindowTitle(QStringLiteral("Controle de Deformação Versão 4.0.4.20"));
-    w.Edit1()->setText(QStringLiteral("ref.coo"));
-    w.edit3()->setText(QStringLiteral("0.0500"));
-    fill(w.table(), {row({"P-1", "1"}), row({"P-2", "2"})});
-    const QString missing = m_folder->file(QStringLiteral("nao-existe.dff"));
-    dialogs.fileAnswers.push_back({true, missing});
-
-    w.ui()->Abrir2->trigger();
-
-    QCOMPARE(kept().currentDeformationFile, missing);
-    QCOMPARE(errors.entries.size(), 1);
-    QCOMPARE(errors.entries.first().className, QStringLiteral("EInOutError"));
-    QCOMPARE(errors.entries.first().message, QStringLiteral("File not found"));
-    QCOMPARE(w.Edit1()->text(), QStringLiteral("ref.coo"));
-    QCOMPARE(w.edit3()->text(), QStringLiteral("0.0500"));
-    QCOMPARE(rowsOf(w.table()), (Rows{row({"P-1", "1"}), row({"P-2", "2"})}));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Controle de Deformação Versão 4.0.4.20"));
-
-    // Cancelling changes nothing, not even the name.
-    dialogs.fileAnswers.push_back({false, {}});
-    w.ui()->Abrir2->trigger();
-    QCOMPARE(kept().currentDeformationFile, missing);
-    QCOMPARE(errors.entries.size(), 1);
-}
-
-void TestDeformationFile::failedSaveIsReportedAndKeepsTheOldFile()
-{
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
-    const QByteArray old = dff(kHeaderLines + QList<QByteArray>{pointLine({"OLD"})});
-    const QString path = m_folder->write(QStringLiteral("obra.dff"), old);
-    ResultsTable &t = w.table();
-    t.setRowCount(3001);
-    for (int r = 1; r <= 3000; ++r)
-        t.setCell(0, r, "P-" + std::to_string(r));
-    dialogs.fileAnswers.push_back({true, path});
-    {
-        FileSizeLimit limit(300000);
-        w.ui()->SalvarComo1->trigger();
-    }
-    QCOMPARE(errors.entries.size(), 1);
-    QCOMPARE(errors.entries.first().className, QStringLiteral("EInOutError"));
-    QCOMPARE(errors.entries.first().message, QStringLiteral("Disk full"));
-    QCOMPARE(kept().currentDeformationFile, path);
-    QCOMPARE(m_folder->read(QStringLiteral("obra.dff")), old);
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("obra.dff")});
-
-    // With room again the same name saves.
-    w.ui()->Salvar1->trigger();
-    QCOMPARE(errors.entries.size(), 1);
-    QCOMPARE(m_folder->read(QStringLiteral("obra.dff")).count("\r\n"), 9 + 3000);
-}
-
 void TestDeformationFile::readOnlyTargetIsRefused()
 {
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
     const QString path = m_folder->write(QStringLiteral("ro.dff"), "read only\r\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    kept().currentDeformationFile = path;
-    w.ui()->Salvar1->trigger();
-    QCOMPARE(errors.messages(), QStringList{QStringLiteral("File access denied")});
+    try {
+        DeformationFileWriter::write(path, sampleHeader(), ResultsTable{});
+        QFAIL("the write did not fail");
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.message(), QStringLiteral("File access denied"));
+    }
     QCOMPARE(m_folder->read(QStringLiteral("ro.dff")), QByteArray("read only\r\n"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ro.dff")});
 }
 
-void TestDeformationFile::longAndBinaryLinesLoadIntoTheWindow()
-{
-    ScriptedDialogs dialogs;
-    ErrorRecorder errors;
-    TForm1 w;
-    const QByteArray longLine(100000, 'L');
-    QByteArray binary(3000, '\0');
-    for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 31 + 7) & 0xFF);
-    const QString path = m_folder->write(
-        QStringLiteral("hostil.dff"),
-        dff({"x", longLine, QByteArray("a\0b", 3), "0.0250", "0.0250", "0.0250", "c", "o", "t", longLine}) + binary);
-    dialogs.fileAnswers.push_back({true, path});
-    w.ui()->Abrir2->trigger();
-    QVERIFY(errors.entries.isEmpty());
-    QCOMPARE(w.Edit1()->text().size(), 100000);
-    QCOMPARE(w.table().cellText(0, 1), QStringLiteral("LLLLLLLLLLLLLLL"));
-    QVERIFY(w.table().rowCount() >= 2);
-    QVERIFY(w.Button3()->isEnabled());
-
-    // And the loaded window saves back its field texts whole.
-    w.ui()->Salvar1->trigger();
-    QVERIFY(errors.entries.isEmpty());
-    QVERIFY(m_folder->read(QStringLiteral("hostil.dff")).contains("\r\n" + longLine + "\r\n"));
-}
-
-QTEST_MAIN(TestDeformationFile)
+QTEST_GUILESS_MAIN(TestDeformationFile)
 #include "tst_deformationfile.moc"

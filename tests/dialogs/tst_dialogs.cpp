@@ -1,6 +1,6 @@
 #include "platform/gui/Dialogs.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestDialogs : public QObject
 {

@@ -3,7 +3,7 @@
 #include "comparison/FormatField.h"
 #include "platform/Conversions.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cstdio>
 #include <random>
 
@@ -300,5 +300,5 @@ void TestFormatField::text15MatchesExactModel()
     }
 }
 
-QTEST_APPLESS_MAIN(TestFormatField)
+QTEST_GUILESS_MAIN(TestFormatField)
 #include "tst_formatfield.moc"

@@ -1,14 +1,12 @@
-#include "common/TestSupport.h"
-
-#include "app/TForm1.h"
+// Displacements and grading of the results table. The window's tolerance
+// fields and their wiring to grading are in the suite "comparisonhandlers".
 #include "comparison/Dictionary.h"
 #include "comparison/Grading.h"
 #include "comparison/ResultsTable.h"
-#include "controls/TAlignEdit.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 
-#include <QtTest>
+#include <QTest>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -92,10 +90,6 @@ private Q_SLOTS:
     void largeTableGradesRowByRow();
     void workersThatCannotStartLeaveTheirRowsToTheCaller();
     void statusWordsInSpanish();
-
-    void toleranceFieldsReformatOnExit_data();
-    void toleranceFieldsReformatOnExit();
-    void windowGradesWithItsFieldsAndReportsFailure();
 };
 
 void TestGrading::displacementText_data()
@@ -343,61 +337,5 @@ void TestGrading::statusWordsInSpanish()
     QCOMPARE(status(table, 2, 1), QStringLiteral("REPROVADO"));
 }
 
-void TestGrading::toleranceFieldsReformatOnExit_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("more decimals") << "0.03" << "0.0300";
-    QTest::newRow("blanks around") << " 0.025 " << "0.0250";
-    QTest::newRow("emptied") << "" << "********";
-    QTest::newRow("comma") << "0,03" << "0.0000";
-    QTest::newRow("too long, cut") << "123456.78901" << "123456.789";
-}
-
-void TestGrading::toleranceFieldsReformatOnExit()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    TempSuiteFolder suite;
-    TForm1 form;
-    for (TAlignEdit *field : {form.edit3(), form.edit4(), form.edit5()}) {
-        field->setText(typed);
-        Q_EMIT field->exited();
-        QCOMPARE(field->text(), shown);
-    }
-}
-
-void TestGrading::windowGradesWithItsFieldsAndReportsFailure()
-{
-    TempSuiteFolder suite;
-    ErrorRecorder errors;
-    TForm1 form;
-    ResultsTable &table = form.table();
-    table.setRowCount(2);
-    putRow(table, 1, {"100", "100", "100", "99.99", "100", "100.03"});
-    form.edit3()->setText(QStringLiteral("0.0050"));
-    QVERIFY(errorreport::guarded([&] { form.ComputeDeformation(); }));
-    QCOMPARE(status(table, 0, 1), QStringLiteral("REPROVADO"));
-    QCOMPARE(status(table, 1, 1), QStringLiteral("OK"));
-    QCOMPARE(status(table, 2, 1), QStringLiteral("REPROVADO"));
-
-    // A tolerance changed afterwards regrades nothing.
-    form.edit3()->setText(QStringLiteral("0.03"));
-    Q_EMIT form.edit3()->exited();
-    QCOMPARE(form.edit3()->text(), QStringLiteral("0.0300"));
-    QCOMPARE(status(table, 0, 1), QStringLiteral("REPROVADO"));
-
-    // An emptied field stops the next grading before the first row.
-    table.ClearCellsFrom(ResultsTable::ColDX, 1);
-    form.edit4()->setText(QString());
-    Q_EMIT form.edit4()->exited();
-    QVERIFY(!errorreport::guarded([&] { form.ComputeDeformation(); }));
-    QCOMPARE(errors.entries.size(), 1);
-    QCOMPARE(errors.entries.first().className, QStringLiteral("EConvertError"));
-    QCOMPARE(errors.entries.first().message, QStringLiteral("'********' is not a valid floating point value"));
-    for (int c = ResultsTable::ColDX; c <= ResultsTable::ColSitZ; ++c)
-        QVERIFY(table.cell(c, 1).empty());
-}
-
-QTEST_MAIN(TestGrading)
+QTEST_GUILESS_MAIN(TestGrading)
 #include "tst_grading.moc"

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "common/ReferencePicture.h"
 
 #include "app/TForm1.h"
 #include "comparison/Dictionary.h"
@@ -8,7 +9,8 @@
 #include "controls/StringAlignGrid.h"
 #include "ui_TForm1.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <sys/stat.h>
 
 namespace {
@@ -392,14 +394,25 @@ private Q_SLOTS:
         QVERIFY(f.windowState() & Qt::WindowMaximized);
     }
 
-    void saveScreenshot()
+    // The window as drawn offscreen, with the grid focused so that no caret
+    // blinks, against the committed picture: fields, groups, buttons, menu
+    // bar and the grid with its header, rows and status colours.
+    void windowMatchesReferencePicture()
     {
         Fixture fx;
         TForm1 &f = fx.open();
         fillRows(f.table(), 5);
+        f.setWindowState(Qt::WindowNoState);
         f.resize(1000, 600);
-        QTest::qWait(20);
-        f.grab().save(testOutputDir() + QStringLiteral("/mainwindow.png"));
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.sg1()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(f.sg1()->hasFocus());
+        QTRY_COMPARE(f.size(), QSize(1000, 600));
+        QTRY_COMPARE(f.sg1()->model()->rowCount(), 5);
+        const QString differences =
+            compareWithReferencePicture(f.grab().toImage(), QStringLiteral(MAINWINDOW_DATA "/mainwindow.png"));
+        QVERIFY2(differences.isEmpty(), qPrintable(differences));
     }
 };
 

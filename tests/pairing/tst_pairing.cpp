@@ -1,12 +1,12 @@
 // Indexed pairing and one-pass deletion against the straightforward
 // row-by-row loops they replace, on random tables and surveys.
-#include "common/TestSupport.h"
+#include "common/CoreTestSupport.h"
 #include "comparison/CoordinateReader.h"
 #include "comparison/PointPairing.h"
 #include "comparison/ResultsTable.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestConversions : public QObject
 {

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryFile>
-#include <QtTest>
+#include <QTest>
 
 class TestFileVersion : public QObject
 {

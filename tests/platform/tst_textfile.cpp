@@ -3,7 +3,7 @@
 #include "platform/TextFile.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 

@@ -1,15 +1,15 @@
-// The two coordinate readers of the main window, driven through their
-// buttons with scripted dialogs and small fixture files.
-#include "app/TForm1.h"
-#include "ui_TForm1.h"
-
-#include "common/TestSupport.h"
+// The two coordinate readers on small fixture files, through the table steps
+// of the reader buttons' handlers (the window suite "comparisonhandlers"
+// proves that the buttons reach them).
+#include "common/CoreTestSupport.h"
+#include "comparison/CoordinateReader.h"
+#include "comparison/Grading.h"
+#include "comparison/PointPairing.h"
 #include "comparison/ResultsTable.h"
-#include "platform/gui/FileDialogSpec.h"
+#include "platform/Conversions.h"
+#include "platform/Exceptions.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
@@ -91,6 +91,19 @@ QList<QByteArray> header7()
 
 } // namespace
 
+// Runs fn, returning the class and message of the run-time error it raised,
+// or an empty text.
+template<class Fn>
+QString raised(Fn fn)
+{
+    try {
+        fn();
+    } catch (const Exception &e) {
+        return e.className() + QStringLiteral(": ") + e.message();
+    }
+    return {};
+}
+
 class TestReaders : public QObject
 {
     Q_OBJECT
@@ -109,36 +122,47 @@ private:
         return out;
     }
 
+    // The table steps of the reference reader's handler once its file is
+    // chosen: the table becomes the header row and three empty data rows,
+    // then the file is read.
+    void readReference(const QString &path, int filterIndex)
+    {
+        m_table.ClearCellsFrom(ResultsTable::ColPoint, 1);
+        readReferenceFile(m_table, path, filterIndex);
+    }
     void readReference(const QByteArray &bytes, int filterIndex, const QString &name = QStringLiteral("ref.coo"))
     {
-        m_dialogs->fileAnswers.push_back({true, m_suite->write(name, bytes), filterIndex});
-        m_form->ui()->dxButton1->click();
+        readReference(m_suite->write(name, bytes), filterIndex);
+    }
+    // Those of the survey reader's: survey, displacement and status columns
+    // emptied, the file paired, the rows without a survey Y deleted and the
+    // rest graded against the window's default tolerances.
+    void readSurvey(const QString &path, int filterIndex)
+    {
+        m_table.ClearCellsFrom(ResultsTable::ColX1, 1);
+        readSurveyFile(m_table, path, filterIndex);
+        PointPairing::deleteRowsWithoutSurveyY(m_table);
+        const QString tolerance = QStringLiteral("0.0250");
+        ComputeDeformation(m_table, tolerance, tolerance, tolerance);
     }
     void readSurvey(const QByteArray &bytes, int filterIndex, const QString &name = QStringLiteral("survey.coo"))
     {
-        m_dialogs->fileAnswers.push_back({true, m_suite->write(name, bytes), filterIndex});
-        m_form->ui()->dxButton2->click();
+        readSurvey(m_suite->write(name, bytes), filterIndex);
     }
 
     std::unique_ptr<TempSuiteFolder> m_suite;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<ErrorRecorder> m_errors;
-    std::unique_ptr<TForm1> m_form;
+    ResultsTable m_table;
 
 private Q_SLOTS:
+    void initTestCase() { rtl::setDecimalSeparator('.'); }
     void init()
     {
         m_suite = std::make_unique<TempSuiteFolder>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-        m_errors = std::make_unique<ErrorRecorder>();
-        m_form = std::make_unique<TForm1>();
+        m_table = ResultsTable();
     }
     void cleanup()
     {
         failingread::disarm();
-        m_form.reset();
-        m_errors.reset();
-        m_dialogs.reset();
         m_suite.reset();
     }
 
@@ -206,21 +230,15 @@ private Q_SLOTS:
         readReference(file({coo("OLD1", "1", "1", "1"), coo("OLD2", "1", "1", "1"), coo("OLD3", "1", "1", "1"),
                             coo("OLD4", "1", "1", "1"), coo("OLD5", "1", "1", "1")}),
                       1, QStringLiteral("old.coo"));
-        QCOMPARE(m_form->table().rowCount(), 6);
-        m_form->Button3()->setEnabled(true);
-        m_form->Edit2()->setText(QStringLiteral("survey.coo"));
+        QCOMPARE(m_table.rowCount(), 6);
 
-        readReference(bytes, filterIndex);
+        QCOMPARE(raised([&] { readReference(bytes, filterIndex); }), QString());
 
-        QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
-        const ResultsTable &t = m_form->table();
+        const ResultsTable &t = m_table;
         QCOMPARE(rows(t, 0, 4), expected);
         QCOMPARE(t.rowCount(), expected.size() + 1);
         for (const QStringList &r : rows(t, 5, 14))
             QCOMPARE(r.join(QString()), QString());
-        QVERIFY(!m_form->Button3()->isEnabled());
-        QCOMPARE(m_form->Edit2()->text(), QString());
-        QCOMPARE(m_form->Edit1()->text(), m_suite->file(QStringLiteral("ref.coo")));
     }
 
     void surveyLayouts_data()
@@ -229,22 +247,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reference");
         QTest::addColumn<QByteArray>("survey");
         QTest::addColumn<Rows>("expected"); // columns 0 and 5 to 8 of every data row
+        QTest::addColumn<QString>("error");  // of grading, the survey read's last step
 
         QTest::newRow("coordinates")
             << 1 << file({coo("P1", "10", "20", "30"), coo("P2", "11", "21", "31")})
             << file({"$Tipo", coo("P2", "11.5", "21.5", "31.5", "PINO \xD3TICO"), coo("P1", "10.5", "20.5", "30.5")})
-            << Rows{{"P1", "20.5", "10.5", "30.5", ""}, {"P2", "21.5", "11.5", "31.5", "PINO ÓTICO"}};
+            << Rows{{"P1", "20.5", "10.5", "30.5", ""}, {"P2", "21.5", "11.5", "31.5", "PINO ÓTICO"}} << QString();
         // The survey X runs from 57 to 69: a Z written from 69 on ends it.
         QTest::newRow("traverse survey X takes character 69")
             << 2 << file(header7() + QList<QByteArray>{Line().at(1, "T1").at(46, "100").at(58, "350000.4567").at(70, "800.123")})
             << file(header7() + QList<QByteArray>{Line().at(1, "T1").at(46, "101").at(58, "350000.4567").at(69, "9800.123").at(81, "PILAR")})
-            << Rows{{"T1", "350000.45679", "101", "9800.123", "PILAR"}};
+            << Rows{{"T1", "350000.45679", "101", "9800.123", "PILAR"}} << QString();
         // The survey Z runs from 92 to 103: it gets X's last character and
         // loses character 104.
         QTest::newRow("radiation survey Z takes character 92")
             << 3 << file({Line().at(17, "R1").at(67, "7400000.123").at(81, "350000.456").at(95, "800.1234")})
             << file({Line().at(1, "E01").at(17, "R1").at(33, "PINO").at(67, "7400000.124").at(83, "350000.457").at(96, "800.12345")})
-            << Rows{{"R1", "350000.457", "7400000.124", "7   800.1234", "PINO"}};
+            << Rows{{"R1", "350000.457", "7400000.124", "7   800.1234", "PINO"}}
+            << QStringLiteral("EConvertError: '7   800.1234' is not a valid floating point value");
     }
 
     void surveyLayouts()
@@ -253,15 +273,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, reference);
         QFETCH(QByteArray, survey);
         QFETCH(Rows, expected);
+        QFETCH(QString, error);
         readReference(reference, filterIndex);
-        readSurvey(survey, filterIndex);
+        QCOMPARE(raised([&] { readSurvey(survey, filterIndex); }), error);
         Rows got;
-        for (const QStringList &r : rows(m_form->table(), 0, 8))
+        for (const QStringList &r : rows(m_table, 0, 8))
             got << (QStringList{r.at(0)} + r.mid(5));
         QCOMPARE(got, expected);
-        QVERIFY(m_form->Button3()->isEnabled());
-        QCOMPARE(m_form->Edit2()->text(), m_suite->file(QStringLiteral("survey.coo")));
-        QCOMPARE(m_form->Edit1()->text(), m_suite->file(QStringLiteral("ref.coo")));
     }
 
     void pairing_data()
@@ -300,10 +318,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, survey);
         QFETCH(Rows, expected);
         readReference(reference, 1);
-        readSurvey(survey, 1);
-        QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
+        QCOMPARE(raised([&] { readSurvey(survey, 1); }), QString());
         Rows got;
-        for (const QStringList &r : rows(m_form->table(), 0, 14)) {
+        for (const QStringList &r : rows(m_table, 0, 14)) {
             got << QStringList{r.at(0), r.at(1), r.at(5), r.at(6)};
             QVERIFY(!r.at(9).isEmpty()); // graded
         }
@@ -314,24 +331,21 @@ private Q_SLOTS:
     void surveyReadEndsInGrading()
     {
         readReference(file({coo("P1", "7400000.100", "350000.200", "800.300")}), 1);
-        readSurvey(file({coo("P1", "7400000.100", "350000.210", "800.300")}), 1);
-        QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
-        const ResultsTable &t = m_form->table();
+        QCOMPARE(raised([&] { readSurvey(file({coo("P1", "7400000.100", "350000.210", "800.300")}), 1); }), QString());
+        const ResultsTable &t = m_table;
         QCOMPARE(rows(t, 9, 14), (Rows{{"-0.01000", "0.00000", "0.00000", "OK", "OK", "OK"}}));
         QCOMPARE(t.FontCell(ResultsTable::ColSitX, 1).color, 0xFF008000u);
     }
 
     // A survey read against the fresh table pairs nothing, keeps one empty
-    // row, enables the chart button and stops in grading on the empty X0.
+    // row and stops in grading on the empty X0.
     void surveyAgainstFreshTable()
     {
-        readSurvey(file({coo("P1", "1", "2", "3")}), 1);
-        QCOMPARE(m_errors->entries.size(), 1);
-        QCOMPARE(m_errors->entries.at(0).className, QStringLiteral("EConvertError"));
-        QCOMPARE(m_errors->entries.at(0).message, QStringLiteral("'' is not a valid floating point value"));
-        QCOMPARE(m_form->table().rowCount(), 2);
-        QCOMPARE(rows(m_form->table(), 0, 14), (Rows{QStringList(15, QString())}));
-        QVERIFY(m_form->Button3()->isEnabled());
+        m_table.ClearCellsFrom(ResultsTable::ColPoint, 1);
+        QCOMPARE(raised([&] { readSurvey(file({coo("P1", "1", "2", "3")}), 1); }),
+                 QStringLiteral("EConvertError: '' is not a valid floating point value"));
+        QCOMPARE(m_table.rowCount(), 2);
+        QCOMPARE(rows(m_table, 0, 14), (Rows{QStringList(15, QString())}));
     }
 
     // A survey that pairs nothing leaves the last reference row, whose empty
@@ -339,43 +353,31 @@ private Q_SLOTS:
     void surveyPairingNothingKeepsTheLastRow()
     {
         readReference(file({coo("P1", "1", "2", "3"), coo("P2", "4", "5", "6")}), 1);
-        readSurvey(file({coo("Q1", "1", "2", "3")}), 1);
-        QCOMPARE(m_errors->messages(), QStringList{QStringLiteral("'' is not a valid floating point value")});
-        QCOMPARE(rows(m_form->table(), 0, 1), (Rows{{"P2", "5"}}));
+        QCOMPARE(raised([&] { readSurvey(file({coo("Q1", "1", "2", "3")}), 1); }),
+                 QStringLiteral("EConvertError: '' is not a valid floating point value"));
+        QCOMPARE(rows(m_table, 0, 1), (Rows{{"P2", "5"}}));
     }
 
+    // A file that cannot be opened: the survey reader has already emptied
+    // columns 5 to 14, the reference reader reset the table to three empty
+    // rows.
     void fileNotFound()
     {
         readReference(file({coo("P1", "10", "20", "30")}), 1);
         readSurvey(file({coo("P1", "11", "21", "31")}), 1);
-        QVERIFY(m_form->Button3()->isEnabled());
-
-        // Survey: columns 5 to 14 are emptied and Edit2 set before the open fails.
         const QString missing = m_suite->file(QStringLiteral("missing.coo"));
-        m_dialogs->fileAnswers.push_back({true, missing, 1});
-        m_form->ui()->dxButton2->click();
-        QCOMPARE(m_errors->messages(), QStringList{QStringLiteral("File not found")});
-        QCOMPARE(m_errors->entries.at(0).className, QStringLiteral("EInOutError"));
-        QCOMPARE(rows(m_form->table(), 0, 14), (Rows{QStringList{"P1", "20", "10", "30"} + QStringList(11, QString())}));
-        QCOMPARE(m_form->Edit2()->text(), missing);
-        QVERIFY(m_form->Button3()->isEnabled());
 
-        // Reference: the table is reset, the chart button disabled, Edit2
-        // emptied and Edit1 set before the open fails.
-        m_dialogs->fileAnswers.push_back({true, missing, 1});
-        m_form->ui()->dxButton1->click();
-        QCOMPARE(m_errors->entries.size(), 2);
-        QCOMPARE(m_errors->entries.at(1).message, QStringLiteral("File not found"));
-        QCOMPARE(m_form->table().rowCount(), 4);
-        QCOMPARE(rows(m_form->table(), 0, 14), Rows(3, QStringList(15, QString())));
-        QVERIFY(!m_form->Button3()->isEnabled());
-        QCOMPARE(m_form->Edit1()->text(), missing);
-        QCOMPARE(m_form->Edit2()->text(), QString());
+        QCOMPARE(raised([&] { readSurvey(missing, 1); }), QStringLiteral("EInOutError: File not found"));
+        QCOMPARE(rows(m_table, 0, 14), (Rows{QStringList{"P1", "20", "10", "30"} + QStringList(11, QString())}));
+
+        QCOMPARE(raised([&] { readReference(missing, 1); }), QStringLiteral("EInOutError: File not found"));
+        QCOMPARE(m_table.rowCount(), 4);
+        QCOMPARE(rows(m_table, 0, 14), Rows(3, QStringList(15, QString())));
     }
 
     // A read error in mid-file keeps what the lines before it wrote. The
     // reference reader leaves RowCount at 4; the survey reader neither
-    // enables the chart button nor deletes nor grades.
+    // deletes nor grades.
     void readErrorMidFile()
     {
         constexpr int kPoints = 3000, kLine = 70; // 68 characters and CR LF
@@ -397,12 +399,9 @@ private Q_SLOTS:
         readReference(file(reference), 1);
         const QString surveyPath = m_suite->write(QStringLiteral("survey.coo"), file(survey));
         failingread::arm(surveyPath);
-        m_dialogs->fileAnswers.push_back({true, surveyPath, 1});
-        m_form->ui()->dxButton2->click();
-        QCOMPARE(m_errors->entries.size(), 1);
-        QCOMPARE(m_errors->entries.at(0).className, QStringLiteral("EInOutError"));
+        QVERIFY(raised([&] { readSurvey(surveyPath, 1); }).startsWith(QStringLiteral("EInOutError: ")));
         const int paired = linesBeforeError();
-        const ResultsTable &t = m_form->table();
+        const ResultsTable &t = m_table;
         QCOMPARE(t.rowCount(), kPoints + 1); // nothing deleted
         for (int r = 1; r <= kPoints; ++r) {
             const bool written = t.cell(ResultsTable::ColY1, r) == "101";
@@ -411,56 +410,15 @@ private Q_SLOTS:
             if (!t.cell(ResultsTable::ColDX, r).empty())
                 QFAIL(qPrintable(QStringLiteral("row %1 graded").arg(r)));
         }
-        QVERIFY(!m_form->Button3()->isEnabled());
-        QCOMPARE(m_form->Edit2()->text(), surveyPath);
 
         const QString referencePath = m_suite->write(QStringLiteral("ref2.coo"), file(reference));
         failingread::arm(referencePath);
-        m_dialogs->fileAnswers.push_back({true, referencePath, 1});
-        m_form->ui()->dxButton1->click();
-        QCOMPARE(m_errors->entries.size(), 2);
-        QCOMPARE(m_errors->entries.at(1).className, QStringLiteral("EInOutError"));
+        QVERIFY(raised([&] { readReference(referencePath, 1); }).startsWith(QStringLiteral("EInOutError: ")));
         const int read = linesBeforeError();
         QCOMPARE(t.rowCount(), 4);
         // The rows written stay, shown or not.
         QCOMPARE(t.cellText(ResultsTable::ColPoint, read), QStringLiteral("P%1").arg(read));
         QCOMPARE(t.cellText(ResultsTable::ColPoint, read + 1), QString());
-        QCOMPARE(m_form->Edit1()->text(), referencePath);
-        QCOMPARE(m_form->Edit2()->text(), QString());
-    }
-
-    void cancelChangesNothing()
-    {
-        readReference(file({coo("P1", "10", "20", "30")}), 1);
-        readSurvey(file({coo("P1", "11", "21", "31")}), 1);
-        const Rows before = rows(m_form->table(), 0, 14);
-        for (QAbstractButton *b : {static_cast<QAbstractButton *>(m_form->ui()->dxButton1), static_cast<QAbstractButton *>(m_form->ui()->dxButton2)}) {
-            m_dialogs->fileAnswers.push_back({false, {}, 0});
-            b->click();
-        }
-        QCOMPARE(rows(m_form->table(), 0, 14), before);
-        QVERIFY(m_form->Button3()->isEnabled());
-        QCOMPARE(m_form->Edit1()->text(), m_suite->file(QStringLiteral("ref.coo")));
-        QCOMPARE(m_form->Edit2()->text(), m_suite->file(QStringLiteral("survey.coo")));
-        QVERIFY(m_errors->entries.isEmpty());
-    }
-
-    // One open dialog serves both readers and keeps the last entry and file.
-    void openDialogIsSharedAndKeepsTheChoice()
-    {
-        readReference(file(header7() + QList<QByteArray>{"T1"}), 2, QStringLiteral("ref.pol"));
-        m_dialogs->fileAnswers.push_back({false, {}, 0});
-        m_form->ui()->dxButton2->click();
-        QCOMPARE(m_dialogs->fileRequests.size(), 2);
-        const dialogs::FileRequest first = m_dialogs->fileRequests.at(0), second = m_dialogs->fileRequests.at(1);
-        QCOMPARE(first.filter, QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
-        QCOMPARE(first.filterIndex, 1);
-        QCOMPARE(first.defaultExt, QStringLiteral("coo"));
-        QCOMPARE(first.fileName, QString());
-        QCOMPARE(first.title, QString());
-        QVERIFY(!first.fileMustExist);
-        QCOMPARE(second.filterIndex, 2);
-        QCOMPARE(second.fileName, m_suite->file(QStringLiteral("ref.pol")));
     }
 
     // A repeated survey read fills the survey columns again, but rows that an
@@ -470,11 +428,10 @@ private Q_SLOTS:
         readReference(file({coo("P1", "10", "20", "30"), coo("P2", "10", "20", "30")}), 1);
         readSurvey(file({coo("P1", "11", "21", "31")}), 1);
         readSurvey(file({coo("P1", "12", "22", "32"), coo("P2", "12", "22", "32")}), 1, QStringLiteral("survey2.coo"));
-        QVERIFY(m_errors->entries.isEmpty());
-        const Rows got = rows(m_form->table(), 0, 6);
+        const Rows got = rows(m_table, 0, 6);
         QCOMPARE(got, (Rows{{"P1", "20", "10", "30", "", "22", "12"}}));
     }
 };
 
-QTEST_MAIN(TestReaders)
+QTEST_GUILESS_MAIN(TestReaders)
 #include "tst_readers.moc"

@@ -1,10 +1,11 @@
 // Arbitrary bytes through both readers, pairing and grading: the entry
 // aborts on a crash or a broken invariant, so passing means it survived.
 #include "ReadersFuzzEntry.h"
+#include "common/FuzzCorpus.h"
 #include "platform/Conversions.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 class TestReadersFuzz : public QObject
 {
@@ -39,6 +40,18 @@ private Q_SLOTS:
                 else
                     input.append(pieces[rng.bounded(int(std::size(pieces)))]);
             }
+            readersFuzzOneInput(reinterpret_cast<const std::uint8_t *>(input.constData()), size_t(input.size()));
+        }
+    }
+
+    void keptCorpus()
+    {
+        rtl::setDecimalSeparator('.');
+        const auto corpus = ::keptCorpus(QStringLiteral(FUZZ_CORPUS));
+        if (corpus.isEmpty())
+            QSKIP("no input kept in " FUZZ_CORPUS);
+        for (const auto &[name, input] : corpus) {
+            qDebug("%s", qPrintable(name));
             readersFuzzOneInput(reinterpret_cast<const std::uint8_t *>(input.constData()), size_t(input.size()));
         }
     }

@@ -28,7 +28,8 @@
 #include <QToolBar>
 #include <QTimer>
 #include <QUndoStack>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace report;
 

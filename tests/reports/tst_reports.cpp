@@ -31,7 +31,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(QVariant)
 

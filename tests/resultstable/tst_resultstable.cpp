@@ -1,6 +1,6 @@
 #include "comparison/ResultsTable.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

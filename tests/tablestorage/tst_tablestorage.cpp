@@ -4,7 +4,7 @@
 #include "comparison/ResultsTable.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 #include <array>
 #include <map>
 

@@ -8,7 +8,7 @@
 #include "ui_TForm3.h"
 
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 #include <sys/stat.h>
 
 namespace {

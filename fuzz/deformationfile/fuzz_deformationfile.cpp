@@ -1,13 +1,11 @@
-// libFuzzer entry for the deformation file reader (configure with
-// -DTARVELO_BUILD_FUZZ=ON and clang).
-#include "DeformationFileFuzz.h"
+#include "DeformationFileFuzzEntry.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString failure = fuzzDeformationFileReader(data, size);
+    const QString failure = deformationFileFuzzOneInput(data, size);
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(failure));
         std::abort();

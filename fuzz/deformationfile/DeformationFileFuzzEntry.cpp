@@ -1,4 +1,4 @@
-#include "DeformationFileFuzz.h"
+#include "DeformationFileFuzzEntry.h"
 
 #include "comparison/DeformationFileReader.h"
 #include "comparison/DeformationFileWriter.h"
@@ -90,7 +90,7 @@ QString checkTable(const ResultsTable &t, int rows)
 
 } // namespace
 
-QString fuzzDeformationFileReader(const std::uint8_t *data, std::size_t size)
+QString deformationFileFuzzOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     const QString in = workDir() + QStringLiteral("/in.dff");
