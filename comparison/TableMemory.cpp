@@ -17,7 +17,7 @@ std::atomic<bool> g_prefault{false};
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-char *mapChunk(std::size_t bytes)
+char *mapChunk(std::size_t bytes, bool hugePages)
 {
     const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (g_prefault.load(std::memory_order_relaxed) ? MAP_POPULATE : 0);
     void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
@@ -25,7 +25,7 @@ char *mapChunk(std::size_t bytes)
         throw std::bad_alloc();
     // Without the advice the system's own setting decides, and on a
     // machine set to "always" a table would still come in huge pages.
-    ::madvise(p, bytes, g_hugePages.load(std::memory_order_relaxed) ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+    ::madvise(p, bytes, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     return static_cast<char *>(p);
 }
 
@@ -41,14 +41,14 @@ void setStrategy(Strategy s)
 
 std::size_t blockFootprint(std::size_t bytes) { return bytes < kBlockThreshold ? bytes : roundUp(bytes, kPage); }
 
-void *allocateBlock(std::size_t bytes)
+void *allocateBlock(std::size_t bytes, bool randomAccess)
 {
     if (bytes < kBlockThreshold) {
         if (void *p = std::malloc(bytes ? bytes : 1))
             return p;
         throw std::bad_alloc();
     }
-    return mapChunk(roundUp(bytes, kPage));
+    return mapChunk(roundUp(bytes, kPage), randomAccess || g_hugePages.load(std::memory_order_relaxed));
 }
 
 void freeBlock(void *p, std::size_t bytes)
@@ -75,7 +75,7 @@ char *TextArena::allocate(std::size_t bytes)
         const std::size_t chunk = std::min(std::max(kPage, roundUp(m_mapped / 4, kPage)), kLargestChunk);
         try {
             m_chunks.reserve(m_chunks.size() + 1);
-            m_next = mapChunk(chunk);
+            m_next = mapChunk(chunk, g_hugePages.load(std::memory_order_relaxed));
         } catch (...) {
             m_live -= bytes;
             throw;

@@ -25,25 +25,31 @@ Strategy strategy();
 void setStrategy(Strategy s);
 
 // Large blocks (the row array, pairing's index): mapped on their own; small
-// ones from the ordinary heap.
-void *allocateBlock(std::size_t bytes);
+// ones from the ordinary heap. An index read at random over its whole span
+// asks for huge pages whatever the strategy: fewer TLB misses.
+void *allocateBlock(std::size_t bytes, bool randomAccess = false);
 void freeBlock(void *p, std::size_t bytes);
 
 // Bytes that a block of the given size takes from the system.
 std::size_t blockFootprint(std::size_t bytes);
 
-template<class T>
+template<class T, bool RandomAccess = false>
 struct BlockAllocator
 {
     using value_type = T;
     using is_always_equal = std::true_type;
+    template<class U>
+    struct rebind
+    {
+        using other = BlockAllocator<U, RandomAccess>;
+    };
     BlockAllocator() = default;
     template<class U>
-    BlockAllocator(const BlockAllocator<U> &) noexcept {}
-    T *allocate(std::size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T))); }
+    BlockAllocator(const BlockAllocator<U, RandomAccess> &) noexcept {}
+    T *allocate(std::size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T), RandomAccess)); }
     void deallocate(T *p, std::size_t n) noexcept { freeBlock(p, n * sizeof(T)); }
     template<class U>
-    bool operator==(const BlockAllocator<U> &) const noexcept { return true; }
+    bool operator==(const BlockAllocator<U, RandomAccess> &) const noexcept { return true; }
 };
 
 // Texts of one table: carved from chunks in 8-byte size classes up to
