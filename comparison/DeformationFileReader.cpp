@@ -37,28 +37,37 @@ void DeformationFileReader::readPoints(ResultsTable &table)
     // should be, so a large file does not regrow the table again and again.
     constexpr qint64 lineBytes = ResultsTable::ColCount * width + 2;
     table.reserveRows(int(std::min<qint64>(m_sizeHint / lineBytes + 2, kMaxReservedRows)));
-    std::string line;
-    std::string cells; // the row's cells back to back, UTF-8
-    std::array<size_t, ResultsTable::ColCount + 1> at{};
+    std::string scratch;
+    std::string cells; // the row's cells back to back, UTF-8, when the line is not ASCII
     std::array<std::string_view, ResultsTable::ColCount> views;
     while (!m_file.eof()) {
-        m_file.readRawLine(line);
-        if (rtl::trim(line).empty())
+        const std::string_view bytes = m_file.readRawLineView(scratch);
+        if (rtl::trim(bytes).empty())
             continue;
         const int r = table.rowCount() - 1;
-        const std::string_view bytes(line);
-        cells.clear();
-        for (int c = 0; c < ResultsTable::ColCount; ++c) {
-            const size_t from = size_t(c) * width;
-            if (from < bytes.size())
-                cp1252::appendUtf8(cells, rtl::trim(bytes.substr(from, width)));
-            at[size_t(c) + 1] = cells.size();
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            // Code page 1252 and UTF-8 agree on these bytes: the cells are
+            // views into the line.
+            for (int c = 0; c < ResultsTable::ColCount; ++c) {
+                const size_t from = size_t(c) * width;
+                views[size_t(c)] = from < bytes.size() ? rtl::trim(bytes.substr(from, width)) : std::string_view();
+            }
+        } else {
+            std::array<size_t, ResultsTable::ColCount + 1> at{};
+            cells.clear();
+            for (int c = 0; c < ResultsTable::ColCount; ++c) {
+                const size_t from = size_t(c) * width;
+                if (from < bytes.size())
+                    cp1252::appendUtf8(cells, rtl::trim(bytes.substr(from, width)));
+                at[size_t(c) + 1] = cells.size();
+            }
+            for (size_t c = 0; c < views.size(); ++c)
+                views[c] = std::string_view(cells).substr(at[c], at[c + 1] - at[c]);
         }
-        for (size_t c = 0; c < views.size(); ++c)
-            views[c] = std::string_view(cells).substr(at[c], at[c + 1] - at[c]);
         table.setCells(0, r, std::span<const std::string_view>(views));
         for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
-            table.setFontCellColor(c, r, table.cell(c, r) == "OK" ? kStatusGreen : kStatusRed);
+            table.setFontCellColor(c, r, views[size_t(c)] == "OK" ? kStatusGreen : kStatusRed);
         table.setRowCount(table.rowCount() + 1);
     }
     if (table.rowCount() > 2)
