@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparison/ResultsTable.h"
+#include "comparison/WorkProgress.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -52,7 +53,7 @@ public:
     void ApplyWorkingDirectory();
 
     // Grading of the whole table against the tolerance fields.
-    void ComputeDeformation();
+    void ComputeDeformation(const WorkProgress &progress = {});
     // Deformation file writer: writes the file named by the current
     // deformation file name; raises EInOutError on failure.
     void SaveDeformationFile();

@@ -29,7 +29,7 @@ void DeformationFileReader::readHeader(DeformationFileHeader &header)
         header.*line = QString::fromStdString(m_file.readLine());
 }
 
-void DeformationFileReader::readPoints(ResultsTable &table)
+void DeformationFileReader::readPoints(ResultsTable &table, const WorkProgress &progress)
 {
     constexpr size_t width = DeformationFileWriter::FieldWidth;
     table.setRowCount(2);
@@ -40,8 +40,15 @@ void DeformationFileReader::readPoints(ResultsTable &table)
     std::string scratch;
     std::string cells; // the row's cells back to back, UTF-8, when the line is not ASCII
     std::array<std::string_view, ResultsTable::ColCount> views;
+    qint64 bytesRead = 0;
+    unsigned linesToReport = 0;
     while (!m_file.eof()) {
         const std::string_view bytes = m_file.readRawLineView(scratch);
+        bytesRead += qint64(bytes.size()) + 2;
+        if (progress && ++linesToReport == 16384) {
+            linesToReport = 0;
+            progress(std::min(1.0, double(bytesRead) / double(std::max<qint64>(1, m_sizeHint))));
+        }
         if (rtl::trim(bytes).empty())
             continue;
         const int r = table.rowCount() - 1;

@@ -37,7 +37,8 @@ void appendField(std::string &line, std::string_view utf8)
 
 } // namespace
 
-void DeformationFileWriter::write(const QString &path, const DeformationFileHeader &header, const ResultsTable &table)
+void DeformationFileWriter::write(const QString &path, const DeformationFileHeader &header, const ResultsTable &table,
+                                  const WorkProgress &progress)
 {
     TextFileWriter file(path, TextFileWriter::Mode::Replace);
     file.writeLine(std::string_view("Deformação V1"));
@@ -46,6 +47,8 @@ void DeformationFileWriter::write(const QString &path, const DeformationFileHead
     std::string line;
     line.reserve(ResultsTable::ColCount * FieldWidth * 2);
     for (int r = 1; r < table.rowCount(); ++r) {
+        if (progress && r % 16384 == 0)
+            progress(double(r) / double(table.rowCount()));
         line.clear();
         for (int c = 0; c < ResultsTable::ColCount; ++c)
             appendField(line, table.cell(c, r));

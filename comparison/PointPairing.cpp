@@ -202,9 +202,11 @@ int PointPairing::deleteRowsWithoutSurveyY(ResultsTable &table)
     return table.compactRows(keep);
 }
 
-void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex)
+void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex, const WorkProgress &progress)
 {
     CoordinateReader file(path, CoordinateLayout::survey(filterIndex));
+    if (progress)
+        file.setProgress(progress);
     file.skipHeaderLines();
     {
         PointPairing pairing(table);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparison/TableMemory.h"
+#include "comparison/WorkProgress.h"
 
 #include <QString>
 #include <array>
@@ -86,4 +87,4 @@ private:
 // filterIndex (1 ".coo", 2 ".pol", 3 ".irr") with the table's data rows, and
 // closes it. Raises EInOutError when the file cannot be opened or read; a
 // failed read leaves the rows written so far.
-void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex);
+void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex, const WorkProgress &progress = {});
