@@ -527,14 +527,16 @@ void ResultsTable::trimMemory()
     while (keep > size_t(m_rowCount) && !m_rows[keep - 1].block && m_rows[keep - 1].font == 0)
         --keep;
     m_rows.resize(keep);
-    constexpr size_t kSlack = size_t(4) << 20;
-    if ((m_rows.capacity() - keep) * sizeof(Row) > std::max(kSlack, keep * sizeof(Row)))
+    // Some slack stays, so that a table that shrinks and grows a little
+    // does not move its rows every time.
+    constexpr size_t kRowSlack = size_t(1) << 20;
+    if ((m_rows.capacity() - keep) * sizeof(Row) > std::max(kRowSlack, keep * sizeof(Row)))
         m_rows.shrink_to_fit();
 
     // Texts: an arena mostly made of freed blocks is rebuilt from the live ones.
     if (m_arena.inUse() == 0) {
         m_arena.releaseAll();
-    } else if (m_arena.reserved() > kSlack && m_arena.inUse() < m_arena.reserved() / 4) {
+    } else if (m_arena.reserved() > (size_t(4) << 20) && m_arena.inUse() < m_arena.reserved() / 4) {
         tablememory::TextArena fresh;
         for (Row &r : m_rows) {
             if (!r.block || Layout::wide(r.block))
