@@ -3,11 +3,14 @@
 #include "app/TForm1.h"
 #include "comparison/DeformationFileReader.h"
 #include "comparison/DeformationFileWriter.h"
+#include "comparison/FormatField.h"
 #include "comparison/Dictionary.h"
 #include "comparison/Grading.h"
 #include "comparison/KeptValues.h"
 #include "comparison/ResultsTable.h"
 #include "controls/TAlignEdit.h"
+#include "platform/Conversions.h"
+#include "platform/Cp1252.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/FileDialogSpec.h"
 #include "ui_TForm1.h"
@@ -136,6 +139,7 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile();
     void saveThroughSymlinkKeepsTheLink();
     void hostileInputs();
+    void randomCellsFollowTheFieldRules();
 
     // The menu handlers.
     void salvarComoAsksAndWrites();
@@ -451,6 +455,76 @@ void TestDeformationFile::hostileInputs()
 }
 
 // ---- the menu handlers ----------------------------------------------------
+
+// Written fields against FormatField (width 15, fill 1, no decimals) in code
+// page 1252, and read cells against the cut-and-trim rule, on random texts
+// with blanks, control characters, stars, accents, characters the code page
+// lacks and long runs: the fast paths for plain ASCII must not show.
+void TestDeformationFile::randomCellsFollowTheFieldRules()
+{
+    QRandomGenerator rng(1212);
+    static const char *pieces[] = {"", " ", "\t", "*", "P-01", "0.01250", "AÇO", "ÓTICO", "€", "✓", "x", "\x01",
+                                   "REPROVADO", "1234567890123456789"};
+    auto text = [&] {
+        std::string t;
+        for (int i = int(rng.bounded(5)); i > 0; --i)
+            t += pieces[rng.bounded(int(std::size(pieces)))];
+        return t;
+    };
+    ResultsTable t;
+    constexpr int kRows = 3000;
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            t.setCell(c, r, text());
+    t.setRowCount(kRows + 1);
+    const QString path = m_folder->file(QStringLiteral("random.dff"));
+    DeformationFileWriter::write(path, DeformationFileHeader{}, t);
+
+    QByteArray expected = QByteArray("Deforma\xE7\xE3o V1\r\n") + QByteArray(8, '\r').replace("\r", "\r\n");
+    for (int r = 1; r <= kRows; ++r) {
+        std::string line;
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            cp1252::appendBytes(line, FormatField(t.cell(c, r), 15, 1, 0));
+        expected += QByteArray::fromStdString(line) + "\r\n";
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    QCOMPARE(written.size(), expected.size());
+    QVERIFY(written == expected);
+
+    // Lines of random bytes, some of them above 127, cut into cells.
+    QByteArray bytes = "V1\r\n" + QByteArray(8, '\r');
+    QList<QByteArray> lines;
+    for (int i = 0; i < kRows; ++i) {
+        QByteArray l;
+        for (int n = int(rng.bounded(260)); n > 0; --n) {
+            const char c = char(rng.bounded(5) ? 32 + rng.bounded(95) : rng.bounded(256));
+            l += (c == '\r' || c == 26) ? ' ' : c;
+        }
+        if (rng.bounded(4) == 0)
+            l = l.left(40); // all ASCII or not, short lines too
+        bytes += l + "\r\n";
+        lines << l;
+    }
+    ResultsTable back;
+    DeformationFileReader reader(m_folder->write(QStringLiteral("bytes.dff"), bytes));
+    DeformationFileHeader h;
+    reader.readHeader(h);
+    reader.readPoints(back);
+    int r = 0;
+    for (const QByteArray &l : lines) {
+        if (rtl::trim(std::string_view(l.constData(), size_t(l.size()))).empty())
+            continue;
+        ++r;
+        for (int c = 0; c < ResultsTable::ColCount; ++c) {
+            const std::string_view line(l.constData(), size_t(l.size()));
+            const std::string_view field = size_t(c) * 15 < line.size() ? rtl::trim(line.substr(size_t(c) * 15, 15)) : std::string_view();
+            QCOMPARE(back.cell(c, r), std::string_view(cp1252::toUtf8(field)));
+        }
+    }
+    QCOMPARE(back.rowCount(), std::max(2, r + 1));
+}
 
 void TestDeformationFile::salvarComoAsksAndWrites()
 {
