@@ -25,6 +25,29 @@ inline int codeAt(std::string_view s, size_t i, size_t &len)
     return b.empty() ? 0 : static_cast<unsigned char>(b[0]);
 }
 
+// Cells are a few bytes each: copied inline rather than through a call.
+inline void copyCell(char *d, const char *s, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i];
+    } else {
+        std::memcpy(d, s, n);
+    }
+}
+
 // Ascending by character code, a prefix before the longer text.
 bool lessByCode(std::string_view a, std::string_view b)
 {
@@ -313,7 +336,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
         size_t at = begin;
         for (std::string_view v : utf8) {
             if (!v.empty())
-                std::memcpy(d + at, v.data(), v.size());
+                copyCell(d + at, v.data(), v.size());
             at += v.size();
         }
         Layout::setEnds(r.block, ends);
@@ -345,7 +368,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
         size_t at = begin;
         for (std::string_view v : utf8) {
             if (!v.empty())
-                std::memcpy(d + at, v.data(), v.size());
+                copyCell(d + at, v.data(), v.size());
             at += v.size();
         }
         if (r.block)
