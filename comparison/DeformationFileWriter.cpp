@@ -6,14 +6,16 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-// Appends the field of a cell: FormatField(text, 15, fill 1, 0 decimals) in
-// code page 1252. A plain ASCII text, which every number and nearly every
-// name is, has one byte a character in both encodings and is laid out here
-// without a string of its own.
-void appendField(std::string &line, std::string_view utf8)
+// Lays out the field of a cell at out: FormatField(text, 15, fill 1, 0
+// decimals) in code page 1252, which is 15 bytes. A plain ASCII text, which
+// every number and nearly every name is, has one byte a character in both
+// encodings and is laid out here without a string of its own. False when the
+// field does not come out as 15 bytes (a text that is not UTF-8).
+bool putField(char *out, std::string_view utf8, std::string &scratch)
 {
     constexpr size_t width = DeformationFileWriter::FieldWidth;
     size_t b = 0, e = utf8.size();
@@ -23,16 +25,21 @@ void appendField(std::string &line, std::string_view utf8)
         --e;
     const std::string_view t = utf8.substr(b, e - b);
     if (t.empty() || t.front() == '*') {
-        line.append(width, ' ');
-        return;
+        std::memset(out, ' ', width);
+        return true;
     }
     const std::string_view head = t.substr(0, width);
     if (std::any_of(head.begin(), head.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
-        cp1252::appendBytes(line, FormatField(utf8, int(width), 1, 0));
-        return;
+        scratch.clear();
+        cp1252::appendBytes(scratch, FormatField(utf8, int(width), 1, 0));
+        if (scratch.size() != width)
+            return false;
+        std::memcpy(out, scratch.data(), width);
+        return true;
     }
-    line.append(head);
-    line.append(width - head.size(), ' ');
+    std::memcpy(out, head.data(), head.size());
+    std::memset(out + head.size(), ' ', width - head.size());
+    return true;
 }
 
 } // namespace
@@ -44,16 +51,36 @@ void DeformationFileWriter::write(const QString &path, const DeformationFileHead
     file.writeLine(std::string_view("Deformação V1"));
     for (QString DeformationFileHeader::*line : DeformationFileHeader::lines)
         file.writeLine(header.*line);
-    std::string line;
-    line.reserve(ResultsTable::ColCount * FieldWidth * 2);
+    // Point lines go to the file a few thousand at a time.
+    constexpr size_t lineBytes = ResultsTable::ColCount * FieldWidth + 2;
+    constexpr int batchLines = 4096;
+    std::string batch(lineBytes * batchLines, ' ');
+    std::string scratch;
+    int inBatch = 0;
     for (int r = 1; r < table.rowCount(); ++r) {
         if (progress && r % 16384 == 0)
             progress(double(r) / double(table.rowCount()));
-        line.clear();
-        for (int c = 0; c < ResultsTable::ColCount; ++c)
-            appendField(line, table.cell(c, r));
-        line.append("\r\n", 2);
-        file.writeRaw(line);
+        char *line = batch.data() + size_t(inBatch) * lineBytes;
+        bool whole = true;
+        for (int c = 0; c < ResultsTable::ColCount && whole; ++c)
+            whole = putField(line + c * FieldWidth, table.cell(c, r), scratch);
+        if (!whole) {
+            file.writeRaw(std::string_view(batch).substr(0, size_t(inBatch) * lineBytes));
+            inBatch = 0;
+            std::string odd;
+            for (int c = 0; c < ResultsTable::ColCount; ++c)
+                cp1252::appendBytes(odd, FormatField(table.cell(c, r), FieldWidth, 1, 0));
+            odd.append("\r\n", 2);
+            file.writeRaw(odd);
+            continue;
+        }
+        line[lineBytes - 2] = '\r';
+        line[lineBytes - 1] = '\n';
+        if (++inBatch == batchLines) {
+            file.writeRaw(batch);
+            inBatch = 0;
+        }
     }
+    file.writeRaw(std::string_view(batch).substr(0, size_t(inBatch) * lineBytes));
     file.close();
 }

@@ -3,13 +3,14 @@
 //   readers_timing --reference FILE --survey FILE
 //                  [--reference-layout 1|2|3] [--survey-layout 1|2|3]
 //                  [--tolerance T] [--grid] [--floor [--runs N]]
-//                  [--memory plain|huge|prefault|huge+prefault]
+//                  [--memory plain|huge|prefault|huge+prefault] [--awk SCRIPT]
 // Prints the wall time of each phase and the peak resident memory. --grid
 // attaches the results grid as the main window does and times its refresh.
 // --floor runs the program's comparison and the minimal join (MinimalJoin.h)
 // on the same ".coo" files N times each, interleaved, each run in a process
 // of its own so that every run starts cold and has its own peak memory, and
-// prints the medians and their ratio. --memory backs the table's mappings
+// prints the medians and their ratio; with --awk SCRIPT (join.awk) it also
+// times awk doing the same join in each run. --memory backs the table's mappings
 // otherwise than the program does, to compare (TableMemory.h).
 #include "MinimalJoin.h"
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -96,6 +98,7 @@ struct Options
     QString reference, survey, tolerance = QStringLiteral("0.0250");
     int referenceLayout = 1, surveyLayout = 1;
     bool grid = false;
+    QString awkScript;
 };
 
 // The comparison as the main window's handlers run it, phase by phase; the
@@ -206,10 +209,27 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double runAwk(const Options &o)
+{
+    auto quoted = [](const QString &p) { return QLatin1Char('\'') + p + QLatin1Char('\''); };
+    const QString command = QStringLiteral("awk -v tol=%1 -f %2 %3 %4 > /dev/null")
+                                .arg(o.tolerance, quoted(o.awkScript), quoted(o.reference), quoted(o.survey));
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(command.toLocal8Bit().constData()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(command));
+        std::exit(1);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 int compareWithFloor(const Options &o, int runs, int argc, char **argv)
 {
-    std::vector<double> program, floor, programRss, floorRss;
+    std::vector<double> program, floor, programRss, floorRss, awk;
     for (int i = 0; i < runs; ++i) {
+        if (!o.awkScript.isEmpty()) {
+            awk.push_back(runAwk(o));
+            std::printf("run %d: awk %.3f s\n", i + 1, awk.back());
+        }
         const ChildRun f = inChild([&] { return runFloor(o); });
         const ChildRun p = inChild([&] {
             QCoreApplication app(argc, argv);
@@ -229,6 +249,8 @@ int compareWithFloor(const Options &o, int runs, int argc, char **argv)
     std::printf("ratio program / minimal join: %.2f (table memory: %s%s)\n", median(program) / median(floor),
                 tablememory::strategy().hugePages ? "huge pages" : "plain pages",
                 tablememory::strategy().prefault ? ", prefaulted" : "");
+    if (!awk.empty())
+        std::printf("median: awk %.3f s; ratio awk / program: %.1f\n", median(awk), median(awk) / median(program));
     return 0;
 }
 
@@ -269,7 +291,7 @@ int main(int argc, char **argv)
     if (o.reference.isEmpty() || o.survey.isEmpty()) {
         std::fprintf(stderr,
                      "usage: %s --reference FILE --survey FILE [--reference-layout N] [--survey-layout N] "
-                     "[--tolerance T] [--grid] [--floor [--runs N]] [--memory plain|huge|prefault|huge+prefault]\n",
+                     "[--tolerance T] [--grid] [--floor [--runs N] [--awk SCRIPT]] [--memory plain|huge|prefault|huge+prefault]\n",
                      argv[0]);
         return 2;
     }

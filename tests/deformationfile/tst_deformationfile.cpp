@@ -464,7 +464,7 @@ void TestDeformationFile::randomCellsFollowTheFieldRules()
 {
     QRandomGenerator rng(1212);
     static const char *pieces[] = {"", " ", "\t", "*", "P-01", "0.01250", "AÇO", "ÓTICO", "€", "✓", "x", "\x01",
-                                   "REPROVADO", "1234567890123456789"};
+                                   "REPROVADO", "1234567890123456789", "\xC3", "\xFF"};
     auto text = [&] {
         std::string t;
         for (int i = int(rng.bounded(5)); i > 0; --i)
