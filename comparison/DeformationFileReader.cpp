@@ -10,6 +10,8 @@
 #include <array>
 #include <span>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,21 @@ namespace {
 
 // A file guessing more rows than this grows the table as it goes.
 constexpr qint64 kMaxReservedRows = 8'000'000;
+
+// Whether every byte is below 128, eight at a time.
+bool isAscii(std::string_view s)
+{
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        high |= w;
+    }
+    for (; i < s.size(); ++i)
+        high |= static_cast<unsigned char>(s[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
 
 } // namespace
 
@@ -52,7 +69,7 @@ void DeformationFileReader::readPoints(ResultsTable &table, const WorkProgress &
         if (rtl::trim(bytes).empty())
             continue;
         const int r = table.rowCount() - 1;
-        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool ascii = isAscii(bytes);
         if (ascii) {
             // Code page 1252 and UTF-8 agree on these bytes: the cells are
             // views into the line.

@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,9 +201,12 @@ int printRatios(int runs)
         fresh.reset();
         QFile::remove(copy);
         cp.push_back(secondsOf([&] { shell(QStringLiteral("cp %1 %2 && sync %2").arg(quoted(path), quoted(copy))); }));
+        QFile::remove(saved); // as cp, onto no old file
+        const std::clock_t cpu0 = std::clock();
         save.push_back(secondsOf([&] { DeformationFileWriter::write(saved, header, *table); }));
-        std::printf("run %d: cat %.3f s, open %.3f s, cp+sync %.3f s, save %.3f s\n", i + 1, cat.back(), open.back(),
-                    cp.back(), save.back());
+        const double saveCpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        std::printf("run %d: cat %.3f s, open %.3f s, cp+sync %.3f s, save %.3f s (%.3f s of it on the processor)\n",
+                    i + 1, cat.back(), open.back(), cp.back(), save.back(), saveCpu);
         std::fflush(stdout);
     }
     std::printf("median: cat %.3f s, open %.3f s, cp+sync %.3f s, save %.3f s (%lld bytes, %d points)\n", median(cat),
