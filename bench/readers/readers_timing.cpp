@@ -10,8 +10,8 @@
 // on the same ".coo" files N times each, interleaved, each run in a process
 // of its own so that every run starts cold and has its own peak memory, and
 // prints the medians and their ratio; with --awk SCRIPT (join.awk) it also
-// times awk doing the same join in each run. --memory backs the table's mappings
-// otherwise than the program does, to compare (TableMemory.h).
+// times awk doing the same join in each run. --memory backs the table's
+// mappings otherwise than the program does, to compare (TableMemory.h).
 #include "MinimalJoin.h"
 
 #include "comparison/CoordinateReader.h"
@@ -271,7 +271,9 @@ int main(int argc, char **argv)
         else if (opt == "--memory" && hasValue) {
             const std::string m = argv[++i];
             tablememory::setStrategy({m.find("huge") != std::string::npos, m.find("prefault") != std::string::npos});
-        } else if (opt == "--runs" && hasValue)
+        } else if (opt == "--awk" && hasValue)
+            o.awkScript = QString::fromLocal8Bit(argv[++i]);
+        else if (opt == "--runs" && hasValue)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (opt == "--reference" && hasValue)
             o.reference = QString::fromLocal8Bit(argv[++i]);
