@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -76,6 +78,10 @@ int readReferencePoints(CoordinateReader &file, ResultsTable &table)
     int n = 0;
     while (!file.atEnd()) {
         file.readPointLine();
+        // Rows are counted in an int: a file of more lines than that (2 GB
+        // of bare line ends will do) is more than the table can hold.
+        if (n == std::numeric_limits<int>::max() - 1)
+            throw std::bad_alloc();
         ++n;
         utf8.clear();
         for (size_t c = 0; c < kColumns.size(); ++c) {

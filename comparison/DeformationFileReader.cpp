@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -92,6 +94,8 @@ void DeformationFileReader::readPoints(ResultsTable &table, const WorkProgress &
         table.setCells(0, r, std::span<const std::string_view>(views));
         for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c)
             table.setFontCellColor(c, r, views[size_t(c)] == "OK" ? kStatusGreen : kStatusRed);
+        if (table.rowCount() == std::numeric_limits<int>::max())
+            throw std::bad_alloc(); // more rows than the table counts
         table.setRowCount(table.rowCount() + 1);
     }
     if (table.rowCount() > 2)
