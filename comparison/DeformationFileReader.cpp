@@ -10,6 +10,7 @@
 #include <array>
 #include <span>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -35,6 +36,32 @@ bool isAscii(std::string_view s)
     for (; i < s.size(); ++i)
         high |= static_cast<unsigned char>(s[i]);
     return (high & 0x8080808080808080ull) == 0;
+}
+
+// rtl::trim of a field of an ASCII line. Fields are padded on the right, so
+// the trailing blanks go eight at a time: in a word of bytes below 128, a
+// byte above 32 is one whose top bit adding 95 sets, with no carry between
+// bytes.
+std::string_view trimAscii(std::string_view f)
+{
+    size_t b = 0, e = f.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        while (e - b >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, f.data() + e - 8, 8);
+            const std::uint64_t visible = (w + 0x5F5F5F5F5F5F5F5Full) & 0x8080808080808080ull;
+            if (visible) {
+                e = e - 8 + size_t(63 - std::countl_zero(visible)) / 8 + 1;
+                break;
+            }
+            e -= 8;
+        }
+    }
+    while (e > b && static_cast<unsigned char>(f[e - 1]) <= 32)
+        --e;
+    while (b < e && static_cast<unsigned char>(f[b]) <= 32)
+        ++b;
+    return f.substr(b, e - b);
 }
 
 } // namespace
@@ -77,7 +104,7 @@ void DeformationFileReader::readPoints(ResultsTable &table, const WorkProgress &
             // views into the line.
             for (int c = 0; c < ResultsTable::ColCount; ++c) {
                 const size_t from = size_t(c) * width;
-                views[size_t(c)] = from < bytes.size() ? rtl::trim(bytes.substr(from, width)) : std::string_view();
+                views[size_t(c)] = from < bytes.size() ? trimAscii(bytes.substr(from, width)) : std::string_view();
             }
         } else {
             std::array<size_t, ResultsTable::ColCount + 1> at{};

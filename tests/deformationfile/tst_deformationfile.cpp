@@ -498,8 +498,9 @@ void TestDeformationFile::randomCellsFollowTheFieldRules()
     QList<QByteArray> lines;
     for (int i = 0; i < kRows; ++i) {
         QByteArray l;
+        const int top = i % 2 ? 128 : 256; // every other line plain ASCII
         for (int n = int(rng.bounded(260)); n > 0; --n) {
-            const char c = char(rng.bounded(5) ? 32 + rng.bounded(95) : rng.bounded(256));
+            const char c = char(rng.bounded(5) ? (rng.bounded(3) ? 32 + rng.bounded(95) : 32) : rng.bounded(top));
             l += (c == '\r' || c == 26) ? ' ' : c;
         }
         if (rng.bounded(4) == 0)
