@@ -28,9 +28,12 @@ LongWork::LongWork(QStatusBar *statusBar, QWidget *grid, int showAfterMs)
 
 LongWork::~LongWork()
 {
-    if (m_bar && m_statusBar)
-        m_statusBar->removeWidget(m_bar);
-    delete m_bar;
+    // The bar went with the status bar if that is gone.
+    if (m_bar) {
+        if (m_statusBar)
+            m_statusBar->removeWidget(m_bar);
+        delete m_bar;
+    }
     if (m_grid && !m_gridWasHeld)
         m_grid->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
@@ -49,7 +52,8 @@ void LongWork::advance(double done)
     if (m_lastShown >= 0 && now - m_lastShown < kRepaintMs)
         return;
     m_lastShown = now;
-    if (!m_bar) {
+    const bool first = !m_bar;
+    if (first) {
         m_bar = new QProgressBar;
         m_bar->setRange(0, kSteps);
         m_bar->setTextVisible(false);
@@ -60,7 +64,6 @@ void LongWork::advance(double done)
         if (QLayout *layout = m_statusBar->layout())
             layout->activate();
     }
-    const bool first = m_bar->value() < 0 && m_lastShown == now;
     m_bar->setValue(int(std::clamp(done, 0.0, 1.0) * kSteps));
     // Painted at once, without running the event loop: events delivered in
     // the middle of the work could act on a half-filled table. The first

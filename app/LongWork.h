@@ -4,8 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressBar>
 
-class QProgressBar;
 class QStatusBar;
 class QWidget;
 
@@ -34,7 +34,7 @@ private:
 
     QPointer<QStatusBar> m_statusBar;
     QPointer<QWidget> m_grid;
-    QProgressBar *m_bar = nullptr;
+    QPointer<QProgressBar> m_bar;
     QElapsedTimer m_clock;
     qint64 m_lastShown = -1;
     int m_showAfterMs;
