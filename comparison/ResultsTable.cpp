@@ -104,6 +104,15 @@ struct ResultsTable::Layout
         std::memcpy(&v, b + 4, 4);
         return v;
     }
+    static void getEnds(const char *b, std::array<std::uint32_t, ColCount> &ends)
+    {
+        if (!wide(b)) {
+            for (int c = 0; c < ColCount; ++c)
+                ends[size_t(c)] = static_cast<unsigned char>(b[1 + c]);
+        } else {
+            std::memcpy(ends.data(), b + 8, 4 * ColCount);
+        }
+    }
     static void setEnds(char *b, const std::array<std::uint32_t, ColCount> &ends)
     {
         if (!wide(b)) {
@@ -296,8 +305,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
     const int lastCol = firstCol + int(utf8.size()) - 1;
     std::array<std::uint32_t, ColCount> ends{};
     if (r.block)
-        for (int c = 0; c < ColCount; ++c)
-            ends[size_t(c)] = Layout::end(r.block, c);
+        Layout::getEnds(r.block, ends);
     const size_t begin = firstCol == 0 ? 0 : ends[size_t(firstCol) - 1];
     const size_t oldEnd = ends[size_t(lastCol)];
     const size_t oldSize = ends[ColCount - 1];
@@ -451,8 +459,9 @@ void ResultsTable::ClearCellsFrom(int col, int row)
                 continue;
             }
             std::array<std::uint32_t, ColCount> ends;
-            for (int c = 0; c < ColCount; ++c)
-                ends[size_t(c)] = c < col ? Layout::end(x.block, c) : Layout::begin(x.block, col);
+            Layout::getEnds(x.block, ends);
+            for (int c = col; c < ColCount; ++c)
+                ends[size_t(c)] = ends[size_t(col) - 1];
             Layout::setEnds(x.block, ends);
         }
     }
