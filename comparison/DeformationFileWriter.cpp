@@ -6,6 +6,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -56,14 +57,16 @@ void DeformationFileWriter::write(const QString &path, const DeformationFileHead
     constexpr int batchLines = 4096;
     std::string batch(lineBytes * batchLines, ' ');
     std::string scratch;
+    std::array<std::string_view, ResultsTable::ColCount> cells;
     int inBatch = 0;
     for (int r = 1; r < table.rowCount(); ++r) {
         if (progress && r % 16384 == 0)
             progress(double(r) / double(table.rowCount()));
         char *line = batch.data() + size_t(inBatch) * lineBytes;
+        table.rowCells(r, cells);
         bool whole = true;
         for (int c = 0; c < ResultsTable::ColCount && whole; ++c)
-            whole = putField(line + c * FieldWidth, table.cell(c, r), scratch);
+            whole = putField(line + c * FieldWidth, cells[size_t(c)], scratch);
         if (!whole) {
             file.writeRaw(std::string_view(batch).substr(0, size_t(inBatch) * lineBytes));
             inBatch = 0;

@@ -258,6 +258,23 @@ std::string_view ResultsTable::cell(int col, int row) const
     return rowCell(m_rows[size_t(row)], col);
 }
 
+void ResultsTable::rowCells(int row, std::array<std::string_view, ColCount> &cells) const
+{
+    const char *b = row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].block : nullptr;
+    if (!b) {
+        cells.fill({});
+        return;
+    }
+    std::array<std::uint32_t, ColCount> ends;
+    Layout::getEnds(b, ends);
+    const char *text = Layout::text(b);
+    std::uint32_t from = 0;
+    for (int c = 0; c < ColCount; ++c) {
+        cells[size_t(c)] = std::string_view(text + from, ends[size_t(c)] - from);
+        from = ends[size_t(c)];
+    }
+}
+
 void ResultsTable::prefetchRow(int row) const
 {
     if (row >= 0 && row < int(m_rows.size()))

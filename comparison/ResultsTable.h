@@ -49,6 +49,8 @@ public:
 
     // UTF-8 text of a cell; empty for a cell never written.
     std::string_view cell(int col, int row) const;
+    // The fifteen cells of a row at once, as cell() gives them.
+    void rowCells(int row, std::array<std::string_view, ColCount> &cells) const;
     QString cellText(int col, int row) const;
     void setCell(int col, int row, std::string_view utf8);
     void setCellText(int col, int row, const QString &text);

@@ -219,11 +219,11 @@ void TextFileWriter::fail(int err)
     throw EInOutError::fromErrno(err, m_path);
 }
 
-void TextFileWriter::flushBuffer()
+void TextFileWriter::writeAll(std::string_view bytes)
 {
     size_t done = 0;
-    while (done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -231,6 +231,11 @@ void TextFileWriter::flushBuffer()
         }
         done += size_t(n);
     }
+}
+
+void TextFileWriter::flushBuffer()
+{
+    writeAll(m_buffer);
     m_buffer.clear();
 }
 
@@ -238,6 +243,12 @@ void TextFileWriter::writeRaw(std::string_view bytes)
 {
     if (m_fd < 0)
         throw EInOutError(QStringLiteral("File not open"), 103);
+    // A large piece goes to the file as it is rather than through the buffer.
+    if (bytes.size() >= kBufferSize) {
+        flushBuffer();
+        writeAll(bytes);
+        return;
+    }
     m_buffer.append(bytes);
     if (m_buffer.size() >= kBufferSize)
         flushBuffer();

@@ -76,6 +76,7 @@ public:
 
 private:
     void flushBuffer();
+    void writeAll(std::string_view bytes);
     [[noreturn]] void fail(int err);
 
     QString m_path;
