@@ -11,11 +11,28 @@
 
 namespace {
 
+// Whether every character of s is a lead byte with all its continuation
+// bytes, as the code page conversion reads them.
+bool wellFormedUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = s[i];
+        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        if (extra == 4 || s.size() - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // Lays out the field of a cell at out: FormatField(text, 15, fill 1, 0
 // decimals) in code page 1252, which is 15 bytes. A plain ASCII text, which
 // every number and nearly every name is, has one byte a character in both
 // encodings and is laid out here without a string of its own. False when the
-// field does not come out as 15 bytes (a text that is not UTF-8).
+// field is not laid out here (a text that is not well-formed UTF-8).
 bool putField(char *out, std::string_view utf8, std::string &scratch)
 {
     constexpr size_t width = DeformationFileWriter::FieldWidth;
@@ -31,11 +48,15 @@ bool putField(char *out, std::string_view utf8, std::string &scratch)
     }
     const std::string_view head = t.substr(0, width);
     if (std::any_of(head.begin(), head.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
-        scratch.clear();
-        cp1252::appendBytes(scratch, FormatField(utf8, int(width), 1, 0));
-        if (scratch.size() != width)
+        if (!wellFormedUtf8(t))
             return false;
-        std::memcpy(out, scratch.data(), width);
+        // Every character becomes one byte of the code page, so cutting and
+        // padding the bytes is cutting and padding the characters.
+        scratch.clear();
+        cp1252::appendBytes(scratch, t);
+        const size_t n = std::min(scratch.size(), width);
+        std::memcpy(out, scratch.data(), n);
+        std::memset(out + n, ' ', width - n);
         return true;
     }
     std::memcpy(out, head.data(), head.size());
