@@ -21,7 +21,7 @@
 #include "comparison/TableMemory.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
-#include "platform/gui/StringAlignGrid.h"
+#include "controls/StringAlignGrid.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/help/ChmFile.h"
+#include "help/ChmFile.h"
 
 #include "platform/Cp1252.h"
 
