@@ -3,6 +3,7 @@
 #include "comparison/ResultsTable.h"
 #include "reports/ReportSource.h"
 #include "controls/LongTextEdit.h"
+#include "comparison/WorkProgress.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -55,7 +56,7 @@ public:
     void ApplyWorkingDirectory();
 
     // Grading of the whole table against the tolerance fields.
-    void ComputeDeformation();
+    void ComputeDeformation(const WorkProgress &progress = {});
     // Deformation file writer: writes the file named by the current
     // deformation file name; raises EInOutError on failure.
     void SaveDeformationFile();

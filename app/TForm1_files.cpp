@@ -1,5 +1,7 @@
 #include "app/TForm1.h"
 
+#include "app/LongWork.h"
+
 #include "comparison/DeformationFileReader.h"
 #include "comparison/DeformationFileWriter.h"
 #include "comparison/Dictionary.h"
@@ -52,7 +54,8 @@ void setFields(TForm1 &w, const DeformationFileHeader &h)
 
 void TForm1::SaveDeformationFile()
 {
-    DeformationFileWriter::write(kept().currentDeformationFile, fieldsOf(*this), m_table);
+    LongWork work(m_ui->StatusBar1, m_ui->sg1);
+    DeformationFileWriter::write(kept().currentDeformationFile, fieldsOf(*this), m_table, work.part(0, 1));
 }
 
 void TForm1::Abrir2Click()
@@ -63,6 +66,7 @@ void TForm1::Abrir2Click()
         return;
     kept().currentDeformationFile = m_od2->fileName();
 
+    LongWork work(m_ui->StatusBar1, m_ui->sg1);
     DeformationFileReader file(kept().currentDeformationFile);
     DeformationFileHeader fields = fieldsOf(*this);
     try {
@@ -72,7 +76,7 @@ void TForm1::Abrir2Click()
         throw;
     }
     setFields(*this, fields);
-    file.readPoints(m_table);
+    file.readPoints(m_table, work.part(0, 1));
     file.close();
 
     if (hasVisibleText(m_ui->Edit2->text()))

@@ -13,7 +13,7 @@ void TForm1::edit4Exit() { m_ui->edit4->setText(FormatField(m_ui->edit4->text(),
 
 void TForm1::edit5Exit() { m_ui->edit5->setText(FormatField(m_ui->edit5->text(), 10, 0, kept().toleranceDecimals)); }
 
-void TForm1::ComputeDeformation()
+void TForm1::ComputeDeformation(const WorkProgress &progress)
 {
-    ::ComputeDeformation(m_table, m_ui->edit3->text(), m_ui->edit4->text(), m_ui->edit5->text());
+    ::ComputeDeformation(m_table, m_ui->edit3->text(), m_ui->edit4->text(), m_ui->edit5->text(), progress);
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -30,8 +32,28 @@ void CoordinateReader::skipHeaderLines()
 void CoordinateReader::readPointLine()
 {
     m_file.readRawLine(m_line);
-    if (std::string_view(m_line).substr(0, kMarker.size()) == kMarker)
+    if (std::string_view(m_line).substr(0, kMarker.size()) == kMarker) {
+        lineRead();
         m_file.readRawLine(m_line);
+    }
+    lineRead();
+}
+
+void CoordinateReader::setProgress(WorkProgress progress)
+{
+    m_progress = std::move(progress);
+    m_fileBytes = std::max<qint64>(1, QFileInfo(m_file.path()).size());
+}
+
+void CoordinateReader::lineRead()
+{
+    if (!m_progress)
+        return;
+    m_bytesRead += qint64(m_line.size()) + 1;
+    if (++m_linesToReport < 16384)
+        return;
+    m_linesToReport = 0;
+    m_progress(std::min(1.0, double(m_bytesRead) / double(m_fileBytes)));
 }
 
 std::string_view CoordinateReader::field(Field f) const
@@ -56,6 +78,10 @@ int readReferencePoints(CoordinateReader &file, ResultsTable &table)
     int n = 0;
     while (!file.atEnd()) {
         file.readPointLine();
+        // Rows are counted in an int: a file of more lines than that (2 GB
+        // of bare line ends will do) is more than the table can hold.
+        if (n == std::numeric_limits<int>::max() - 1)
+            throw std::bad_alloc();
         ++n;
         utf8.clear();
         for (size_t c = 0; c < kColumns.size(); ++c) {
@@ -69,9 +95,11 @@ int readReferencePoints(CoordinateReader &file, ResultsTable &table)
     return n;
 }
 
-int readReferenceFile(ResultsTable &table, const QString &path, int filterIndex)
+int readReferenceFile(ResultsTable &table, const QString &path, int filterIndex, const WorkProgress &progress)
 {
     CoordinateReader file(path, CoordinateLayout::reference(filterIndex));
+    if (progress)
+        file.setProgress(progress);
     // Room for the rows up front, so a large file is not copied as the table
     // grows: a point line has its coordinates, so it is hardly ever shorter
     // than kShortestPointLine bytes; shorter lines just grow the table.

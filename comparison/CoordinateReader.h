@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparison/CoordinateLayout.h"
+#include "comparison/WorkProgress.h"
 #include "platform/TextFile.h"
 
 #include <QString>
@@ -36,8 +37,18 @@ public:
 
     void close() { m_file.close(); }
 
+    // Reports the share of the file's bytes read so far, every few thousand
+    // lines.
+    void setProgress(WorkProgress progress);
+
 private:
+    void lineRead();
+
     TextFileReader m_file;
+    WorkProgress m_progress;
+    qint64 m_fileBytes = 0;
+    qint64 m_bytesRead = 0;
+    unsigned m_linesToReport = 0;
     CoordinateLayout m_layout;
     std::string m_line;
 };
@@ -53,4 +64,4 @@ int readReferencePoints(CoordinateReader &file, ResultsTable &table);
 // 3 ".irr") into rows 1 to n, makes those rows the table's data rows (RowCount
 // n + 1, at least 2) and closes it. Returns n. Raises EInOutError when the
 // file cannot be opened or read; a failed read leaves RowCount alone.
-int readReferenceFile(ResultsTable &table, const QString &path, int filterIndex);
+int readReferenceFile(ResultsTable &table, const QString &path, int filterIndex, const WorkProgress &progress = {});

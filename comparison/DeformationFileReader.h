@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparison/DeformationFileHeader.h"
+#include "comparison/WorkProgress.h"
 #include "platform/TextFile.h"
 
 #include <QString>
@@ -27,7 +28,8 @@ public:
     // trimmed, and colours the three status cells ("OK" green, anything else
     // red). k lines leave RowCount k + 1; none leave RowCount 2 and row 1 as
     // it was. No cell is emptied beforehand.
-    void readPoints(ResultsTable &table);
+    // progress hears the share of the file's bytes read.
+    void readPoints(ResultsTable &table, const WorkProgress &progress = {});
 
     void close() { m_file.close(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparison/DeformationFileHeader.h"
+#include "comparison/WorkProgress.h"
 
 #include <QString>
 
@@ -16,8 +17,9 @@ public:
     // Writes path. The old file is replaced only once the new one is complete
     // and flushed; on failure it stays whole, nothing is left beside it, and
     // EInOutError carries the run-time message ("Disk full", "File access
-    // denied", ...).
-    static void write(const QString &path, const DeformationFileHeader &header, const ResultsTable &table);
+    // denied", ...). progress hears the share of the rows written.
+    static void write(const QString &path, const DeformationFileHeader &header, const ResultsTable &table,
+                      const WorkProgress &progress = {});
 
     // Characters of each of the 15 columns of a point line.
     static constexpr int FieldWidth = 15;

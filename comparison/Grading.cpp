@@ -87,7 +87,7 @@ std::string DisplacementText(long double d)
 }
 
 void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QString &toleranceY,
-                        const QString &toleranceZ)
+                        const QString &toleranceZ, const WorkProgress &progress)
 {
     const long double tolerance[3] = {rtl::strToFloat(toleranceX), rtl::strToFloat(toleranceY),
                                       rtl::strToFloat(toleranceZ)};
@@ -139,5 +139,7 @@ void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QS
             writeRow(table, r, graded[size_t(r - first)], ok, failed);
         if (bad < first + count)
             raiseRowError(table, bad);
+        if (progress)
+            progress(double(first + count - 1) / double(n));
     }
 }

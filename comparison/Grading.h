@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comparison/WorkProgress.h"
+
 #include <QString>
 #include <string>
 
@@ -26,5 +28,6 @@ inline bool WithinTolerance(long double tolerance, long double d) { return toler
 // row is touched. Then a coordinate that is not a number raises EConvertError
 // at its row: the rows before it stay graded, that row and later ones keep
 // their cells.
+// progress hears the share of the rows graded.
 void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QString &toleranceY,
-                        const QString &toleranceZ);
+                        const QString &toleranceZ, const WorkProgress &progress = {});

@@ -25,6 +25,10 @@ inline std::uint64_t mix(std::uint64_t h)
     return h;
 }
 
+// The top bit of a slot's hash tells that more than one row carries the
+// name, so the common single row never reads the chain.
+constexpr std::uint32_t kSharedName = 0x80000000u;
+
 // Point names are short (at most 15 bytes from the files): a couple of
 // multiply-mix rounds spread them well enough for linear probing.
 std::uint32_t hashName(std::string_view s)
@@ -35,7 +39,7 @@ std::uint32_t hashName(std::string_view s)
         h = mix(h ^ load(s.data() + i, 8));
     if (i < s.size())
         h = mix(h ^ load(s.data() + i, s.size() - i) ^ 0xA5A5ull << 56);
-    return std::uint32_t(mix(h));
+    return std::uint32_t(mix(h)) & ~kSharedName;
 }
 
 } // namespace
@@ -66,9 +70,11 @@ PointPairing::PointPairing(ResultsTable &table) : m_table(table)
                     slot = {h, r};
                     break;
                 }
-                if (slot.hash == h && table.cell(ResultsTable::ColPoint, slot.row) == table.cell(ResultsTable::ColPoint, r)) {
+                if ((slot.hash & ~kSharedName) == h
+                    && table.cell(ResultsTable::ColPoint, slot.row) == table.cell(ResultsTable::ColPoint, r)) {
                     m_next[size_t(r)] = slot.row;
                     slot.row = r;
+                    slot.hash |= kSharedName;
                     break;
                 }
             }
@@ -82,58 +88,61 @@ const PointPairing::Slot *PointPairing::find(std::string_view key, std::uint32_t
         const Slot &s = m_slots[i];
         if (s.row == 0)
             return nullptr;
-        if (s.hash == hash && m_table.cell(ResultsTable::ColPoint, s.row) == key)
+        if ((s.hash & ~kSharedName) == hash && m_table.cell(ResultsTable::ColPoint, s.row) == key)
             return &s;
     }
 }
 
-// Survey lines are paired in batches: each line's slot, then its row's
-// record, then the row's texts are fetched for the whole batch before any is
-// used, so the cache misses of a shuffled survey overlap instead of queueing.
-// The lines are still applied one by one in file order.
-namespace {
-constexpr size_t kBatch = 32;
-}
-
-size_t PointPairing::readBatch(CoordinateReader &file)
+// Survey lines are paired in batches that pass through stages: each line's
+// slot, then its row's record, then the row's texts are fetched a batch
+// before they are used, so the cache misses of a shuffled survey overlap
+// instead of queueing. The lines are still applied one by one in file order.
+void PointPairing::readBatch(CoordinateReader &file, Batch &batch)
 {
     using L = CoordinateLayout;
     constexpr std::array<L::Field, 5> kFields = {L::Name, L::X, L::Y, L::Z, L::Description};
-    m_batchText.clear();
-    m_batchCount = 0;
-    while (m_batchCount < kBatch && !file.atEnd()) {
+    batch.text.clear();
+    batch.count = 0;
+    while (batch.count < BatchLines && !file.atEnd()) {
         file.readPointLine();
-        Pending &p = m_batch[m_batchCount];
-        p.bounds[0] = std::uint32_t(m_batchText.size());
+        Pending &p = batch.lines[batch.count];
+        p.bounds[0] = std::uint32_t(batch.text.size());
         for (size_t f = 0; f < kFields.size(); ++f) {
-            file.appendFieldUtf8(kFields[f], m_batchText);
-            p.bounds[f + 1] = std::uint32_t(m_batchText.size());
+            file.appendFieldUtf8(kFields[f], batch.text);
+            p.bounds[f + 1] = std::uint32_t(batch.text.size());
         }
-        p.hash = hashName(std::string_view(m_batchText).substr(p.bounds[0], p.bounds[1] - p.bounds[0]));
+        p.hash = hashName(std::string_view(batch.text).substr(p.bounds[0], p.bounds[1] - p.bounds[0]));
+        p.row = 0;
         __builtin_prefetch(&m_slots[p.hash & m_mask]);
-        ++m_batchCount;
+        ++batch.count;
     }
-    return m_batchCount;
 }
 
-void PointPairing::pairBatch(size_t count)
+void PointPairing::resolveBatch(Batch &batch)
 {
-    for (size_t i = 0; i < count; ++i) {
-        Pending &p = m_batch[i];
-        p.row = 0;
+    for (size_t i = 0; i < batch.count; ++i) {
+        Pending &p = batch.lines[i];
         for (std::uint32_t s = p.hash & m_mask; m_slots[s].row != 0; s = (s + 1) & m_mask)
-            if (m_slots[s].hash == p.hash) {
+            if ((m_slots[s].hash & ~kSharedName) == p.hash) {
                 p.row = m_slots[s].row;
                 m_table.prefetchRow(p.row);
                 break;
             }
     }
-    for (size_t i = 0; i < count; ++i)
-        if (m_batch[i].row != 0)
-            m_table.prefetchRowTexts(m_batch[i].row);
-    const std::string_view text(m_batchText);
-    for (size_t i = 0; i < count; ++i) {
-        const Pending &p = m_batch[i];
+}
+
+void PointPairing::fetchBatch(const Batch &batch)
+{
+    for (size_t i = 0; i < batch.count; ++i)
+        if (batch.lines[i].row != 0)
+            m_table.prefetchRowTexts(batch.lines[i].row);
+}
+
+void PointPairing::pairBatch(const Batch &batch)
+{
+    const std::string_view text(batch.text);
+    for (size_t i = 0; i < batch.count; ++i) {
+        const Pending &p = batch.lines[i];
         if (p.row == 0)
             continue; // a name that no row carries: the line is ignored
         const Slot *s = find(text.substr(p.bounds[0], p.bounds[1] - p.bounds[0]), p.hash);
@@ -142,6 +151,10 @@ void PointPairing::pairBatch(size_t count)
         std::array<std::string_view, 4> cells;
         for (size_t c = 0; c < cells.size(); ++c)
             cells[c] = text.substr(p.bounds[c + 1], p.bounds[c + 2] - p.bounds[c + 1]);
+        if (!(s->hash & kSharedName)) {
+            m_table.setCells(ResultsTable::ColX1, s->row, cells);
+            continue;
+        }
         for (std::int32_t r = s->row; r != 0; r = m_next[size_t(r)])
             m_table.setCells(ResultsTable::ColX1, r, cells);
     }
@@ -149,21 +162,36 @@ void PointPairing::pairBatch(size_t count)
 
 void PointPairing::readSurvey(CoordinateReader &file)
 {
-    m_batch.resize(kBatch);
+    m_ring.resize(Stages);
+    size_t read = 0, resolved = 0, fetched = 0, paired = 0;
+    // Each stage stays lag batches behind the one before; with lag 0 every
+    // batch read goes through all of them.
+    auto advance = [&](size_t lag) {
+        for (; resolved + lag < read; ++resolved)
+            resolveBatch(m_ring[resolved % Stages]);
+        for (; fetched + 2 * lag < read; ++fetched)
+            fetchBatch(m_ring[fetched % Stages]);
+        for (; paired + 3 * lag < read; ++paired)
+            pairBatch(m_ring[paired % Stages]);
+    };
     for (;;) {
-        size_t count = 0;
+        Batch &batch = m_ring[read % Stages];
         try {
-            count = readBatch(file);
+            readBatch(file, batch);
         } catch (...) {
             // A read error keeps what the lines before it wrote, as pairing
-            // them one by one would have: the batch read so far is paired.
-            pairBatch(m_batchCount);
+            // them one by one would have.
+            if (batch.count > 0)
+                ++read;
+            advance(0);
             throw;
         }
-        if (count == 0)
-            return;
-        pairBatch(count);
+        if (batch.count == 0)
+            break;
+        ++read;
+        advance(1);
     }
+    advance(0);
 }
 
 int PointPairing::deleteRowsWithoutSurveyY(ResultsTable &table)
@@ -174,9 +202,11 @@ int PointPairing::deleteRowsWithoutSurveyY(ResultsTable &table)
     return table.compactRows(keep);
 }
 
-void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex)
+void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex, const WorkProgress &progress)
 {
     CoordinateReader file(path, CoordinateLayout::survey(filterIndex));
+    if (progress)
+        file.setProgress(progress);
     file.skipHeaderLines();
     {
         PointPairing pairing(table);

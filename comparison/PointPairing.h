@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparison/TableMemory.h"
+#include "comparison/WorkProgress.h"
 
 #include <QString>
 #include <array>
@@ -43,30 +44,42 @@ private:
         std::int32_t row = 0; // first row of the name; 0: free slot
     };
 
-    // A survey line waiting in a batch: its fields as UTF-8 in m_batchText.
+    // A survey line waiting in a batch: its fields as UTF-8 in the batch's text.
     struct Pending
     {
         std::uint32_t hash = 0;
         std::int32_t row = 0; // likely first row of the name, to prefetch
         std::array<std::uint32_t, 6> bounds{}; // key, X, Y, Z, description
     };
+    static constexpr size_t BatchLines = 32;
+    struct Batch
+    {
+        std::array<Pending, BatchLines> lines;
+        size_t count = 0; // lines read whole
+        std::string text;
+    };
+    // Batches in flight: one being read, and one for each later stage.
+    static constexpr size_t Stages = 4;
 
     // The slot holding key's rows, or nullptr.
     const Slot *find(std::string_view key, std::uint32_t hash) const;
-    // Reads up to kBatch point lines into m_batch; returns how many. On a
-    // read error m_batchCount still tells how many were read whole.
-    size_t readBatch(CoordinateReader &file);
-    void pairBatch(size_t count);
+    // Reads up to BatchLines point lines into batch. On a read error its
+    // count still tells how many were read whole.
+    void readBatch(CoordinateReader &file, Batch &batch);
+    // The stages after reading, each a batch behind the one before, so that
+    // a batch's slots, then its rows' records, then their texts are on their
+    // way from memory while later batches are read.
+    void resolveBatch(Batch &batch);
+    void fetchBatch(const Batch &batch);
+    void pairBatch(const Batch &batch);
 
     ResultsTable &m_table;
     // Open addressing, linear probing; twice as many slots as rows.
-    std::vector<Slot, tablememory::BlockAllocator<Slot>> m_slots;
+    std::vector<Slot, tablememory::BlockAllocator<Slot, true>> m_slots;
     // Next row of the same name, 0 at the end of the chain.
-    std::vector<std::int32_t, tablememory::BlockAllocator<std::int32_t>> m_next;
+    std::vector<std::int32_t, tablememory::BlockAllocator<std::int32_t, true>> m_next;
     std::uint32_t m_mask = 0;
-    std::vector<Pending> m_batch;
-    size_t m_batchCount = 0; // lines of m_batch read whole
-    std::string m_batchText;
+    std::vector<Batch> m_ring;
 };
 
 // The survey reader's reading once its file is chosen: opens path, pairs
@@ -74,4 +87,4 @@ private:
 // filterIndex (1 ".coo", 2 ".pol", 3 ".irr") with the table's data rows, and
 // closes it. Raises EInOutError when the file cannot be opened or read; a
 // failed read leaves the rows written so far.
-void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex);
+void readSurveyFile(ResultsTable &table, const QString &path, int filterIndex, const WorkProgress &progress = {});

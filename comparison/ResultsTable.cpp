@@ -3,7 +3,11 @@
 #include "platform/Cp1252.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -19,6 +23,29 @@ inline int codeAt(std::string_view s, size_t i, size_t &len)
     len = std::min(len, s.size() - i);
     const std::string b = cp1252::fromUtf8(s.substr(i, len));
     return b.empty() ? 0 : static_cast<unsigned char>(b[0]);
+}
+
+// Cells are a few bytes each: copied inline rather than through a call.
+inline void copyCell(char *d, const char *s, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i];
+    } else {
+        std::memcpy(d, s, n);
+    }
 }
 
 // Ascending by character code, a prefix before the longer text.
@@ -46,7 +73,140 @@ bool lessByCode(std::string_view a, std::string_view b)
 
 } // namespace
 
+// The two block formats. Small: byte 0 the block's size in granules, bytes
+// 1 to 15 the cells' end offsets, texts from byte 16. Wide: byte 0 zero,
+// then the capacity and the end offsets as 32-bit numbers, texts from byte 68.
+struct ResultsTable::Layout
+{
+    static constexpr size_t SmallHeader = 16;
+    static constexpr size_t SmallMaxText = 255;
+    static constexpr size_t WideHeader = 4 + 4 + 4 * ColCount;
+
+    static bool wide(const char *b) { return b[0] == 0; }
+    static std::uint32_t end(const char *b, int col)
+    {
+        if (!wide(b))
+            return static_cast<unsigned char>(b[1 + col]);
+        std::uint32_t v;
+        std::memcpy(&v, b + 8 + 4 * col, 4);
+        return v;
+    }
+    static std::uint32_t begin(const char *b, int col) { return col == 0 ? 0 : end(b, col - 1); }
+    static std::uint32_t size(const char *b) { return end(b, ColCount - 1); }
+    static char *text(char *b) { return b + (wide(b) ? WideHeader : SmallHeader); }
+    static const char *text(const char *b) { return b + (wide(b) ? WideHeader : SmallHeader); }
+    static size_t capacity(const char *b)
+    {
+        if (!wide(b))
+            return std::min(size_t(static_cast<unsigned char>(b[0])) * tablememory::TextArena::Granule - SmallHeader,
+                            SmallMaxText);
+        std::uint32_t v;
+        std::memcpy(&v, b + 4, 4);
+        return v;
+    }
+    static void getEnds(const char *b, std::array<std::uint32_t, ColCount> &ends)
+    {
+        if (!wide(b)) {
+            for (int c = 0; c < ColCount; ++c)
+                ends[size_t(c)] = static_cast<unsigned char>(b[1 + c]);
+        } else {
+            std::memcpy(ends.data(), b + 8, 4 * ColCount);
+        }
+    }
+    static void setEnds(char *b, const std::array<std::uint32_t, ColCount> &ends)
+    {
+        if (!wide(b)) {
+            for (int c = 0; c < ColCount; ++c)
+                b[1 + c] = char(ends[size_t(c)]);
+        } else {
+            std::memcpy(b + 8, ends.data(), 4 * ColCount);
+        }
+    }
+    // Bytes of a small block that holds room bytes of text.
+    static size_t smallBlockBytes(size_t room)
+    {
+        return (SmallHeader + room + tablememory::TextArena::Granule - 1) / tablememory::TextArena::Granule
+            * tablememory::TextArena::Granule;
+    }
+};
+
 ResultsTable::ResultsTable() { m_rows.resize(4); }
+
+ResultsTable::~ResultsTable()
+{
+    // The arena goes as a whole; only heap blocks need a visit.
+    if (m_wideBlocks)
+        for (Row &r : m_rows)
+            if (r.block && Layout::wide(r.block))
+                std::free(r.block);
+}
+
+ResultsTable::ResultsTable(const ResultsTable &other)
+    : m_palette(other.m_palette), m_rowCount(other.m_rowCount), m_currentRow(other.m_currentRow),
+      m_selTop(other.m_selTop), m_selBottom(other.m_selBottom), m_revision(other.m_revision)
+{
+    copyRowsFrom(other);
+}
+
+ResultsTable &ResultsTable::operator=(const ResultsTable &other)
+{
+    if (this != &other) {
+        ResultsTable copy(other);
+        copy.m_listener = m_listener;
+        copy.m_dirty = m_dirty;
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ResultsTable::ResultsTable(ResultsTable &&other) noexcept
+    : m_rows(std::move(other.m_rows)), m_wideBlocks(std::exchange(other.m_wideBlocks, 0)),
+      m_palette(std::move(other.m_palette)), m_rowCount(other.m_rowCount), m_currentRow(other.m_currentRow),
+      m_selTop(other.m_selTop), m_selBottom(other.m_selBottom), m_dirty(other.m_dirty),
+      m_revision(other.m_revision), m_listener(std::move(other.m_listener))
+{
+    m_arena.swap(other.m_arena);
+    other.m_rows.clear();
+}
+
+ResultsTable &ResultsTable::operator=(ResultsTable &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (m_wideBlocks)
+        for (Row &r : m_rows)
+            if (r.block && Layout::wide(r.block))
+                std::free(r.block);
+    m_rows.clear();
+    m_arena.releaseAll();
+    m_rows.swap(other.m_rows);
+    m_arena.swap(other.m_arena);
+    m_wideBlocks = std::exchange(other.m_wideBlocks, 0);
+    m_palette = std::move(other.m_palette);
+    m_rowCount = other.m_rowCount;
+    m_currentRow = other.m_currentRow;
+    m_selTop = other.m_selTop;
+    m_selBottom = other.m_selBottom;
+    m_dirty = other.m_dirty;
+    m_revision = other.m_revision;
+    m_listener = std::move(other.m_listener);
+    return *this;
+}
+
+void ResultsTable::copyRowsFrom(const ResultsTable &other)
+{
+    m_rows.reserve(other.m_rows.size());
+    for (const Row &from : other.m_rows) {
+        Row r{nullptr, from.font};
+        m_rows.push_back(r);
+        if (!from.block)
+            continue;
+        std::array<std::string_view, ColCount> cells;
+        for (int c = 0; c < ColCount; ++c)
+            cells[size_t(c)] = rowCell(from, c);
+        setCells(0, int(m_rows.size()) - 1, cells);
+    }
+}
 
 void ResultsTable::changed()
 {
@@ -83,27 +243,51 @@ ResultsTable::Row &ResultsTable::rowAt(int row)
     return m_rows[size_t(row)];
 }
 
+std::string_view ResultsTable::rowCell(const Row &r, int col) const
+{
+    if (!r.block)
+        return {};
+    const std::uint32_t from = Layout::begin(r.block, col);
+    return std::string_view(Layout::text(r.block) + from, Layout::end(r.block, col) - from);
+}
+
 std::string_view ResultsTable::cell(int col, int row) const
 {
     if (col < 0 || col >= ColCount || row < 0 || row >= int(m_rows.size()))
         return {};
-    return m_rows[size_t(row)].cell(col);
+    return rowCell(m_rows[size_t(row)], col);
+}
+
+void ResultsTable::rowCells(int row, std::array<std::string_view, ColCount> &cells) const
+{
+    const char *b = row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].block : nullptr;
+    if (!b) {
+        cells.fill({});
+        return;
+    }
+    std::array<std::uint32_t, ColCount> ends;
+    Layout::getEnds(b, ends);
+    const char *text = Layout::text(b);
+    std::uint32_t from = 0;
+    for (int c = 0; c < ColCount; ++c) {
+        cells[size_t(c)] = std::string_view(text + from, ends[size_t(c)] - from);
+        from = ends[size_t(c)];
+    }
 }
 
 void ResultsTable::prefetchRow(int row) const
 {
     if (row >= 0 && row < int(m_rows.size()))
-    {
-        const char *r = reinterpret_cast<const char *>(&m_rows[size_t(row)]);
-        __builtin_prefetch(r);
-        __builtin_prefetch(r + sizeof(Row) - 1);
-    }
+        __builtin_prefetch(&m_rows[size_t(row)]);
 }
 
 void ResultsTable::prefetchRowTexts(int row) const
 {
     if (row >= 0 && row < int(m_rows.size()))
-        __builtin_prefetch(m_rows[size_t(row)].text.data());
+        if (const char *b = m_rows[size_t(row)].block) {
+            __builtin_prefetch(b);
+            __builtin_prefetch(b + 64);
+        }
 }
 
 QString ResultsTable::cellText(int col, int row) const
@@ -117,64 +301,107 @@ void ResultsTable::setCell(int col, int row, std::string_view utf8)
     setCells(col, row, std::span<const std::string_view>(&utf8, 1));
 }
 
+void ResultsTable::freeBlock(Row &r)
+{
+    if (!r.block)
+        return;
+    if (Layout::wide(r.block)) {
+        std::free(r.block);
+        --m_wideBlocks;
+    } else {
+        m_arena.release(r.block, size_t(static_cast<unsigned char>(r.block[0])) * tablememory::TextArena::Granule);
+    }
+    r.block = nullptr;
+}
+
 void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_view> utf8)
 {
     if (firstCol < 0 || row < 0 || utf8.empty() || size_t(firstCol) + utf8.size() > size_t(ColCount))
         return;
     Row &r = rowAt(row);
-    const size_t lastCol = size_t(firstCol) + utf8.size() - 1;
-    const size_t begin = r.begin(firstCol);
-    const size_t oldEnd = r.end[lastCol];
+    const int lastCol = firstCol + int(utf8.size()) - 1;
+    std::array<std::uint32_t, ColCount> ends{};
+    if (r.block)
+        Layout::getEnds(r.block, ends);
+    const size_t begin = firstCol == 0 ? 0 : ends[size_t(firstCol) - 1];
+    const size_t oldEnd = ends[size_t(lastCol)];
+    const size_t oldSize = ends[ColCount - 1];
     size_t newLen = 0;
     for (std::string_view v : utf8)
         newLen += v.size();
-    RowText &t = r.text;
     if (newLen == oldEnd - begin) {
         // Unchanged cells are no change at all (the boundaries count too).
         bool same = true;
+        const char *t = r.block ? Layout::text(r.block) : nullptr;
         for (size_t i = 0, at = begin; same && i < utf8.size(); at += utf8[i].size(), ++i)
-            same = r.end[size_t(firstCol) + i] == at + utf8[i].size()
-                && std::memcmp(t.data() + at, utf8[i].data(), utf8[i].size()) == 0;
+            same = ends[size_t(firstCol) + i] == at + utf8[i].size()
+                && (utf8[i].empty() || std::memcmp(t + at, utf8[i].data(), utf8[i].size()) == 0);
         if (same)
             return;
     }
-    const size_t tail = t.size() - oldEnd;
+    const size_t tail = oldSize - oldEnd;
     const size_t newSize = begin + newLen + tail;
-    if (newSize > t.capacity()) {
+    if (newSize > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    {
+        size_t at = begin;
+        for (int c = firstCol; c <= lastCol; ++c) {
+            at += utf8[size_t(c - firstCol)].size();
+            ends[size_t(c)] = std::uint32_t(at);
+        }
+        const std::int64_t delta = std::int64_t(newLen) - std::int64_t(oldEnd - begin);
+        for (int c = lastCol + 1; c < ColCount; ++c)
+            ends[size_t(c)] = std::uint32_t(std::int64_t(ends[size_t(c)]) + delta);
+    }
+    if (newSize == 0) {
+        freeBlock(r);
+    } else if (r.block && newSize <= Layout::capacity(r.block) && (Layout::wide(r.block) || newSize <= Layout::SmallMaxText)) {
+        char *d = Layout::text(r.block);
+        std::memmove(d + begin + newLen, d + oldEnd, tail);
+        size_t at = begin;
+        for (std::string_view v : utf8) {
+            if (!v.empty())
+                copyCell(d + at, v.data(), v.size());
+            at += v.size();
+        }
+        Layout::setEnds(r.block, ends);
+    } else {
         // Rows are filled from left to right (reference, survey, grading): when
         // the later cells are still empty, leave room for them at the width of
         // the cells so far, so a row is allocated once rather than per column.
         size_t room = newSize;
-        if (tail == 0 && lastCol + 1 < size_t(ColCount))
-            room += newSize / (lastCol + 1) * (size_t(ColCount) - 1 - lastCol);
-        RowText grown;
-        grown.reserve(room);
-        grown.append(t, 0, begin);
-        for (std::string_view v : utf8)
-            grown.append(v);
-        grown.append(t, oldEnd, tail);
-        t.swap(grown);
-    } else {
-        if (newSize > t.size())
-            t.resize(newSize);
-        char *d = t.data();
-        std::memmove(d + begin + newLen, d + oldEnd, tail);
-        if (newSize < t.size())
-            t.resize(newSize);
+        if (tail == 0 && lastCol + 1 < ColCount)
+            room += newSize / size_t(lastCol + 1) * size_t(ColCount - 1 - lastCol);
+        char *block;
+        if (newSize <= Layout::SmallMaxText) {
+            const size_t bytes = Layout::smallBlockBytes(std::min(room, Layout::SmallMaxText));
+            block = m_arena.allocate(bytes);
+            block[0] = char(bytes / tablememory::TextArena::Granule);
+        } else {
+            room = std::min<size_t>(room, std::numeric_limits<std::uint32_t>::max());
+            block = static_cast<char *>(std::malloc(Layout::WideHeader + room));
+            if (!block)
+                throw std::bad_alloc();
+            block[0] = 0;
+            const std::uint32_t cap = std::uint32_t(room);
+            std::memcpy(block + 4, &cap, 4);
+            ++m_wideBlocks;
+        }
+        char *d = Layout::text(block);
+        if (r.block)
+            std::memcpy(d, Layout::text(r.block), begin);
         size_t at = begin;
         for (std::string_view v : utf8) {
-            std::memcpy(d + at, v.data(), v.size());
+            if (!v.empty())
+                copyCell(d + at, v.data(), v.size());
             at += v.size();
         }
+        if (r.block)
+            std::memcpy(d + at, Layout::text(r.block) + oldEnd, tail);
+        Layout::setEnds(block, ends);
+        freeBlock(r);
+        r.block = block;
     }
-    size_t at = begin;
-    for (size_t c = size_t(firstCol); c <= lastCol; ++c) {
-        at += utf8[c - size_t(firstCol)].size();
-        r.end[c] = std::uint32_t(at);
-    }
-    const std::int64_t delta = std::int64_t(newLen) - std::int64_t(oldEnd - begin);
-    for (size_t c = lastCol + 1; c < size_t(ColCount); ++c)
-        r.end[c] = std::uint32_t(std::int64_t(r.end[c]) + delta);
     if (row < m_rowCount)
         changed();
 }
@@ -190,11 +417,22 @@ void ResultsTable::setCellText(int col, int row, const QString &text)
     setCell(col, row, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
+namespace {
+
+constexpr int kFontBits = 4;
+constexpr std::uint64_t kFontMask = (1u << kFontBits) - 1;
+// The colours that 4 bits a cell can name; the program uses two.
+constexpr size_t kPaletteSize = kFontMask;
+
+unsigned fontOf(std::uint64_t fonts, int col) { return unsigned(fonts >> (kFontBits * col) & kFontMask); }
+
+} // namespace
+
 ResultsTable::CellFont ResultsTable::FontCell(int col, int row) const
 {
     if (col < 0 || col >= ColCount || row < 0 || row >= int(m_rows.size()))
         return {};
-    const std::uint8_t f = m_rows[size_t(row)].font[size_t(col)];
+    const unsigned f = fontOf(m_rows[size_t(row)].font, col);
     if (f == 0)
         return {};
     return {true, m_palette[f - 1u]};
@@ -205,8 +443,8 @@ std::uint8_t ResultsTable::paletteIndex(quint32 color)
     for (size_t i = 0; i < m_palette.size(); ++i)
         if (m_palette[i] == color)
             return std::uint8_t(i + 1);
-    if (m_palette.size() >= 255)
-        return 255; // more colours than the program ever uses: reuse the last slot
+    if (m_palette.size() >= kPaletteSize)
+        return std::uint8_t(kPaletteSize); // more colours than the program ever uses: reuse the last slot
     m_palette.push_back(color);
     return std::uint8_t(m_palette.size());
 }
@@ -215,9 +453,10 @@ void ResultsTable::setFontCellColor(int col, int row, quint32 color)
 {
     if (col < 0 || col >= ColCount || row < 0)
         return;
-    if (m_palette.size() >= 255 && paletteIndex(color) == 255)
-        m_palette[254] = color;
-    rowAt(row).font[size_t(col)] = paletteIndex(color);
+    if (m_palette.size() >= kPaletteSize && paletteIndex(color) == kPaletteSize)
+        m_palette[kPaletteSize - 1] = color;
+    Row &r = rowAt(row);
+    r.font = (r.font & ~(kFontMask << (kFontBits * col))) | std::uint64_t(paletteIndex(color)) << (kFontBits * col);
     if (row < m_rowCount)
         changed();
 }
@@ -226,21 +465,28 @@ void ResultsTable::ClearCellsFrom(int col, int row)
 {
     col = std::max(col, 0);
     row = std::max(row, 0);
-    for (size_t r = size_t(row); r < m_rows.size(); ++r) {
-        Row &x = m_rows[r];
-        if (col >= ColCount)
-            break;
-        const std::uint32_t begin = x.begin(col);
-        x.text.resize(begin);
-        for (int c = col; c < ColCount; ++c)
-            x.end[size_t(c)] = begin;
-        if (col == 0)
-            x.text.shrink_to_fit();
+    if (col < ColCount) {
+        const std::span<const std::string_view> none;
+        for (size_t r = size_t(row); r < m_rows.size(); ++r) {
+            Row &x = m_rows[r];
+            if (!x.block)
+                continue;
+            if (col == 0 || Layout::begin(x.block, col) == 0) {
+                freeBlock(x);
+                continue;
+            }
+            std::array<std::uint32_t, ColCount> ends;
+            Layout::getEnds(x.block, ends);
+            for (int c = col; c < ColCount; ++c)
+                ends[size_t(c)] = ends[size_t(col) - 1];
+            Layout::setEnds(x.block, ends);
+        }
     }
     if (col < 2 && row < 2) {
         m_rowCount = 0;
         setRowCount(4);
     }
+    trimMemory();
     changed();
 }
 
@@ -249,6 +495,7 @@ bool ResultsTable::DeleteTableRow(int index)
     if (index < 1 || index >= m_rowCount || m_rowCount == 2)
         return false;
     // The rows of the table move up; a freed place at the end has no text.
+    freeBlock(m_rows[size_t(index)]);
     std::move(m_rows.begin() + index + 1, m_rows.begin() + m_rowCount, m_rows.begin() + index);
     m_rows[size_t(m_rowCount) - 1] = Row{};
     if (m_currentRow > index)
@@ -263,28 +510,35 @@ int ResultsTable::compactRows(const std::vector<bool> &keepDataRow)
 {
     int out = 1;
     int kept = 0;
+    // The table always keeps one data row: the one that the row-by-row
+    // deletion leaves, the last one.
+    const bool keepLast = [&] {
+        for (int r = 1; r < m_rowCount; ++r)
+            if (r < int(keepDataRow.size()) && keepDataRow[size_t(r)])
+                return false;
+        return true;
+    }();
     for (int r = 1; r < m_rowCount; ++r) {
-        const bool keep = r < int(keepDataRow.size()) && keepDataRow[size_t(r)];
+        const bool keep = (r < int(keepDataRow.size()) && keepDataRow[size_t(r)]) || (keepLast && r == m_rowCount - 1);
         if (keep) {
-            if (out != r)
-                m_rows[size_t(out)] = std::move(m_rows[size_t(r)]);
+            if (out != r) {
+                m_rows[size_t(out)] = m_rows[size_t(r)];
+                m_rows[size_t(r)] = Row{};
+            }
             ++out;
             ++kept;
+        } else {
+            freeBlock(m_rows[size_t(r)]);
+            m_rows[size_t(r)] = Row{};
         }
     }
-    if (kept == 0) {
-        // The table always keeps one data row: the one that the row-by-row
-        // deletion leaves, the last one.
-        if (m_rowCount - 1 != 1)
-            m_rows[1] = std::move(m_rows[size_t(m_rowCount) - 1]);
+    if (keepLast)
         out = 2;
-    }
     const int removed = m_rowCount - out;
-    for (int r = out; r < m_rowCount; ++r)
-        m_rows[size_t(r)] = Row{};
     if (removed > 0) {
         m_rowCount = out;
         clampToDataRows();
+        trimMemory();
         changed();
     }
     return removed;
@@ -295,8 +549,55 @@ void ResultsTable::SortRowsByColumn(int col)
     if (col < 0 || col >= ColCount || m_rowCount <= 2)
         return;
     auto first = m_rows.begin() + 1, last = m_rows.begin() + m_rowCount;
-    std::stable_sort(first, last, [col](const Row &a, const Row &b) { return lessByCode(a.cell(col), b.cell(col)); });
+    std::stable_sort(first, last,
+                     [this, col](const Row &a, const Row &b) { return lessByCode(rowCell(a, col), rowCell(b, col)); });
     changed();
+}
+
+ResultsTable::MemoryUse ResultsTable::memoryUse() const
+{
+    MemoryUse u;
+    u.reserved = tablememory::blockFootprint(m_rows.capacity() * sizeof(Row)) + m_arena.reserved();
+    u.inUse = m_rows.size() * sizeof(Row) + m_arena.inUse();
+    if (m_wideBlocks)
+        for (const Row &r : m_rows)
+            if (r.block && Layout::wide(r.block)) {
+                const size_t bytes = Layout::WideHeader + Layout::capacity(r.block);
+                u.reserved += bytes;
+                u.inUse += bytes;
+            }
+    return u;
+}
+
+void ResultsTable::trimMemory()
+{
+    // Rows past RowCount that hold nothing are the same as no rows at all.
+    size_t keep = m_rows.size();
+    while (keep > size_t(m_rowCount) && !m_rows[keep - 1].block && m_rows[keep - 1].font == 0)
+        --keep;
+    m_rows.resize(keep);
+    // Some slack stays, so that a table that shrinks and grows a little
+    // does not move its rows every time.
+    constexpr size_t kRowSlack = size_t(1) << 20;
+    if ((m_rows.capacity() - keep) * sizeof(Row) > std::max(kRowSlack, keep * sizeof(Row)))
+        m_rows.shrink_to_fit();
+
+    // Texts: an arena mostly made of freed blocks is rebuilt from the live ones.
+    if (m_arena.inUse() == 0) {
+        m_arena.releaseAll();
+    } else if (m_arena.reserved() > (size_t(4) << 20) && m_arena.inUse() < m_arena.reserved() / 4) {
+        tablememory::TextArena fresh;
+        for (Row &r : m_rows) {
+            if (!r.block || Layout::wide(r.block))
+                continue;
+            const size_t bytes = Layout::smallBlockBytes(Layout::size(r.block));
+            char *b = fresh.allocate(bytes);
+            std::memcpy(b, r.block, Layout::SmallHeader + Layout::size(r.block));
+            b[0] = char(bytes / tablememory::TextArena::Granule);
+            r.block = b;
+        }
+        m_arena.swap(fresh);
+    }
 }
 
 void ResultsTable::setSelection(int top, int bottom)

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -17,7 +18,8 @@
 // rows 1..RowCount-1. Every value is text (UTF-8 here). Rows may be written at
 // or beyond RowCount; they keep their texts and show once RowCount grows.
 //
-// Built to hold a million rows: one packed string per row, no object per cell.
+// Built to hold millions of rows: one packed block of texts per row, no
+// object per cell, and memory given back when the table shrinks.
 class ResultsTable final
 {
 public:
@@ -35,6 +37,11 @@ public:
     };
 
     ResultsTable();
+    ~ResultsTable();
+    ResultsTable(const ResultsTable &other);
+    ResultsTable &operator=(const ResultsTable &other);
+    ResultsTable(ResultsTable &&other) noexcept;
+    ResultsTable &operator=(ResultsTable &&other) noexcept;
 
     int rowCount() const { return m_rowCount; }
     // Never below 2. Rows beyond the new count keep their texts.
@@ -42,6 +49,8 @@ public:
 
     // UTF-8 text of a cell; empty for a cell never written.
     std::string_view cell(int col, int row) const;
+    // The fifteen cells of a row at once, as cell() gives them.
+    void rowCells(int row, std::array<std::string_view, ColCount> &cells) const;
     QString cellText(int col, int row) const;
     void setCell(int col, int row, std::string_view utf8);
     void setCellText(int col, int row, const QString &text);
@@ -92,28 +101,43 @@ public:
     int storedRows() const { return int(m_rows.size()); }
     void reserveRows(int rows) { m_rows.reserve(size_t(rows)); }
 
+    // The table's memory: bytes taken from the system, and bytes of it that
+    // hold rows and texts. After a clear or a compaction the taken bytes come
+    // back down near the held ones.
+    struct MemoryUse
+    {
+        std::size_t reserved = 0;
+        std::size_t inUse = 0;
+    };
+    MemoryUse memoryUse() const;
+
 private:
-    using RowText = std::basic_string<char, std::char_traits<char>, tablememory::TextAllocator<char>>;
+    // A row is its own fonts and one block of texts: a header of the cells'
+    // end offsets, then the cells back to back. Rows of up to 255 bytes of
+    // text (every row that the files fill) take a 16-byte header of 8-bit
+    // offsets from the table's arena; longer rows a header of 32-bit ones
+    // from the heap.
     struct Row
     {
-        RowText text;                              // cells back to back
-        std::array<std::uint32_t, ColCount> end{}; // end offset of each cell in text
-        std::array<std::uint8_t, ColCount> font{}; // 0: none, else palette index + 1
-        bool empty() const { return text.empty() && font == std::array<std::uint8_t, ColCount>{}; }
-        std::uint32_t begin(int col) const { return col == 0 ? 0 : end[size_t(col) - 1]; }
-        std::string_view cell(int col) const
-        {
-            return std::string_view(text).substr(begin(col), end[size_t(col)] - begin(col));
-        }
+        char *block = nullptr;  // nullptr: every cell empty
+        std::uint64_t font = 0; // 4 bits a cell: 0 none, else palette index + 1
     };
+    struct Layout;
 
     Row &rowAt(int row);
+    std::string_view rowCell(const Row &r, int col) const;
+    void freeBlock(Row &r);
+    void copyRowsFrom(const ResultsTable &other);
     std::uint8_t paletteIndex(quint32 color);
     // Keeps the current row and the selection inside the data rows.
     void clampToDataRows();
     void changed();
+    // Gives back what lies far beyond the rows and texts now held.
+    void trimMemory();
 
     std::vector<Row, tablememory::BlockAllocator<Row>> m_rows; // index = table row; row 0 the header
+    tablememory::TextArena m_arena;
+    std::size_t m_wideBlocks = 0; // rows whose block comes from the heap
     std::vector<quint32> m_palette;
     int m_rowCount = 4;
     int m_currentRow = 1;

@@ -1,97 +1,54 @@
 #include "comparison/TableMemory.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <sys/mman.h>
-#include <vector>
 
 namespace tablememory {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kPage = std::size_t(2) << 20; // a huge page, so a mapping can be made of them
 constexpr std::size_t kBlockThreshold = std::size_t(1) << 20;
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kLargestText = 512;
-constexpr std::size_t kClasses = kLargestText / kGranule;
+constexpr std::size_t kLargestChunk = std::size_t(64) << 20;
+
+std::atomic<bool> g_hugePages{false};
+std::atomic<bool> g_prefault{false};
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-void *mapHuge(std::size_t bytes)
+char *mapChunk(std::size_t bytes, bool hugePages)
 {
-    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (g_prefault.load(std::memory_order_relaxed) ? MAP_POPULATE : 0);
+    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    ::madvise(p, bytes, MADV_HUGEPAGE);
-    return p;
-}
-
-class TextArena
-{
-public:
-    void *allocate(std::size_t bytes)
-    {
-        const std::size_t size = roundUp(bytes, kGranule);
-        const std::size_t cls = size / kGranule - 1;
-        std::lock_guard lock(m_mutex);
-        if (FreeBlock *f = m_free[cls]) {
-            m_free[cls] = f->next;
-            return f;
-        }
-        if (m_end - m_next < std::ptrdiff_t(size)) {
-            // Chunks grow with the texts held, so a big table takes few mappings
-            // and a small one little memory.
-            const std::size_t chunk = std::min<std::size_t>(std::max(kHugePage, roundUp(m_mapped / 4, kHugePage)),
-                                                            std::size_t(64) << 20);
-            m_next = static_cast<char *>(mapHuge(chunk));
-            m_end = m_next + chunk;
-            m_mapped += chunk;
-        }
-        void *p = m_next;
-        m_next += size;
-        return p;
-    }
-
-    void release(void *p, std::size_t bytes)
-    {
-        const std::size_t cls = roundUp(bytes, kGranule) / kGranule - 1;
-        std::lock_guard lock(m_mutex);
-        auto *f = static_cast<FreeBlock *>(p);
-        f->next = m_free[cls];
-        m_free[cls] = f;
-    }
-
-private:
-    struct FreeBlock
-    {
-        FreeBlock *next;
-    };
-
-    std::mutex m_mutex;
-    std::array<FreeBlock *, kClasses> m_free{};
-    char *m_next = nullptr;
-    char *m_end = nullptr;
-    std::size_t m_mapped = 0;
-};
-
-// Never destroyed: texts may be released by tables that outlive main.
-TextArena &arena()
-{
-    static TextArena *a = new TextArena;
-    return *a;
+    // Without the advice the system's own setting decides, and on a
+    // machine set to "always" a table would still come in huge pages.
+    ::madvise(p, bytes, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+    return static_cast<char *>(p);
 }
 
 } // namespace
 
-void *allocateBlock(std::size_t bytes)
+Strategy strategy() { return {g_hugePages.load(), g_prefault.load()}; }
+
+void setStrategy(Strategy s)
+{
+    g_hugePages = s.hugePages;
+    g_prefault = s.prefault;
+}
+
+std::size_t blockFootprint(std::size_t bytes) { return bytes < kBlockThreshold ? bytes : roundUp(bytes, kPage); }
+
+void *allocateBlock(std::size_t bytes, bool randomAccess)
 {
     if (bytes < kBlockThreshold) {
         if (void *p = std::malloc(bytes ? bytes : 1))
             return p;
         throw std::bad_alloc();
     }
-    return mapHuge(roundUp(bytes, kHugePage));
+    return mapChunk(roundUp(bytes, kPage), randomAccess || g_hugePages.load(std::memory_order_relaxed));
 }
 
 void freeBlock(void *p, std::size_t bytes)
@@ -101,29 +58,66 @@ void freeBlock(void *p, std::size_t bytes)
     if (bytes < kBlockThreshold)
         std::free(p);
     else
-        ::munmap(p, roundUp(bytes, kHugePage));
+        ::munmap(p, roundUp(bytes, kPage));
 }
 
-void *allocateText(std::size_t bytes)
+char *TextArena::allocate(std::size_t bytes)
 {
-    bytes = std::max<std::size_t>(bytes, 1);
-    if (bytes > kLargestText) {
-        if (void *p = std::malloc(bytes))
-            return p;
-        throw std::bad_alloc();
+    const std::size_t cls = bytes / Granule - 1;
+    m_live += bytes;
+    if (FreeBlock *f = m_free[cls]) {
+        m_free[cls] = f->next;
+        return reinterpret_cast<char *>(f);
     }
-    return arena().allocate(bytes);
+    if (m_end - m_next < std::ptrdiff_t(bytes)) {
+        // Chunks grow with the texts held, so a big table takes few mappings
+        // and a small one little memory.
+        const std::size_t chunk = std::min(std::max(kPage, roundUp(m_mapped / 4, kPage)), kLargestChunk);
+        try {
+            m_chunks.reserve(m_chunks.size() + 1);
+            m_next = mapChunk(chunk, g_hugePages.load(std::memory_order_relaxed));
+        } catch (...) {
+            m_live -= bytes;
+            throw;
+        }
+        m_end = m_next + chunk;
+        m_chunks.push_back({m_next, chunk});
+        m_mapped += chunk;
+    }
+    char *p = m_next;
+    m_next += bytes;
+    return p;
 }
 
-void freeText(void *p, std::size_t bytes)
+void TextArena::release(char *p, std::size_t bytes)
 {
-    bytes = std::max<std::size_t>(bytes, 1);
-    if (!p)
-        return;
-    if (bytes > kLargestText)
-        std::free(p);
-    else
-        arena().release(p, bytes);
+    const std::size_t cls = bytes / Granule - 1;
+    auto *f = reinterpret_cast<FreeBlock *>(p);
+    f->next = m_free[cls];
+    m_free[cls] = f;
+    m_live -= bytes;
+}
+
+void TextArena::releaseAll()
+{
+    for (const Chunk &c : m_chunks)
+        ::munmap(c.base, c.bytes);
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_free.fill(nullptr);
+    m_next = m_end = nullptr;
+    m_mapped = 0;
+    m_live = 0;
+}
+
+void TextArena::swap(TextArena &other) noexcept
+{
+    std::swap(m_free, other.m_free);
+    std::swap(m_chunks, other.m_chunks);
+    std::swap(m_next, other.m_next);
+    std::swap(m_end, other.m_end);
+    std::swap(m_mapped, other.m_mapped);
+    std::swap(m_live, other.m_live);
 }
 
 } // namespace tablememory

@@ -42,6 +42,16 @@ QString linkTarget(const QString &path)
     throw EInOutError::fromErrno(ELOOP, path);
 }
 
+// Offset of the first of the two bytes that can stop a line (a lone LF is
+// content), or n.
+size_t lineStop(const char *p, size_t n)
+{
+    const void *cr = std::memchr(p, '\r', n);
+    const size_t crAt = cr ? size_t(static_cast<const char *>(cr) - p) : n;
+    const void *eof = std::memchr(p, kEndOfFile, crAt);
+    return eof ? size_t(static_cast<const char *>(eof) - p) : crAt;
+}
+
 } // namespace
 
 TextFileReader::TextFileReader(const QString &path) : m_path(path)
@@ -126,13 +136,7 @@ void TextFileReader::readRawLine(std::string &line)
             return;
         const char *begin = m_buffer.get() + m_pos;
         const size_t avail = m_len - m_pos;
-        // Scan for the two bytes that can stop a line; a lone LF is content.
-        size_t i = 0;
-        for (; i < avail; ++i) {
-            const char c = begin[i];
-            if (c == '\r' || c == kEndOfFile)
-                break;
-        }
+        const size_t i = lineStop(begin, avail);
         line.append(begin, i);
         m_pos += i;
         if (i == avail)
@@ -150,6 +154,24 @@ void TextFileReader::readRawLine(std::string &line)
             ++m_pos;
         return;
     }
+}
+
+std::string_view TextFileReader::readRawLineView(std::string &scratch)
+{
+    if (m_pos < m_len) {
+        const char *begin = m_buffer.get() + m_pos;
+        const size_t avail = m_len - m_pos;
+        const size_t i = lineStop(begin, avail);
+        // Whole in the buffer, the byte after its CR included.
+        if (i + 1 < avail && begin[i] == '\r') {
+            m_pos += i + 1;
+            if (m_buffer[m_pos] == '\n')
+                ++m_pos;
+            return std::string_view(begin, i);
+        }
+    }
+    readRawLine(scratch);
+    return scratch;
 }
 
 std::string TextFileReader::readLine()
@@ -280,6 +302,16 @@ void TextFileWriter::writeRaw(std::string_view bytes)
 {
     if (m_fd < 0)
         throw EInOutError(QStringLiteral("File not open"), 103);
+    // A large piece goes to the file as it is rather than through the buffer.
+    if (bytes.size() >= kBufferSize) {
+        flushBuffer();
+        // In place nothing reaches the file before its new size is reserved.
+        if (m_inPlace)
+            m_held.emplace_back(bytes);
+        else
+            writeAll(bytes.data(), bytes.size());
+        return;
+    }
     m_buffer.append(bytes);
     if (m_buffer.size() >= kBufferSize)
         flushBuffer();

@@ -28,6 +28,9 @@ public:
     std::string readLine();
     // The next line's bytes, without its line end, replacing the content of line.
     void readRawLine(std::string &line);
+    // The same bytes as a view: into the reader's buffer when the line lies
+    // whole in it, else assembled in scratch. Valid until the next read.
+    std::string_view readRawLineView(std::string &scratch);
     // Skips one line.
     void skipLine();
     // True at the end of the data or at byte 26.

@@ -3,6 +3,12 @@
 // (offscreen) including the grid catching up with the table.
 //
 //   build/bench/deformationfile/bench_deformationfile --benchmark_min_time=1
+//   build/bench/deformationfile/bench_deformationfile --ratios [--runs N]
+//
+// --ratios times, interleaved and N times each (5 by default), "cat FILE >
+// /dev/null" against the reader opening the same file into a new table, and
+// "cp FILE COPY && sync COPY" against the writer saving the same table
+// (which also syncs and renames), and prints the medians and both ratios.
 
 #include "app/TForm1.h"
 #include "comparison/DeformationFileReader.h"
@@ -16,8 +22,16 @@
 #include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +151,71 @@ void BM_SalvarThroughTheWindow(benchmark::State &state)
         state.SkipWithError("the file was not saved");
 }
 
+double secondsOf(const std::function<void()> &f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void shell(const QString &command)
+{
+    if (std::system(command.toLocal8Bit().constData()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(command));
+        std::exit(1);
+    }
+}
+
+int printRatios(int runs)
+{
+    const QString &path = sampleFile();
+    const QString copy = g_folder->file(QStringLiteral("copy.dff"));
+    const QString saved = g_folder->file(QStringLiteral("saved.dff"));
+    auto quoted = [](const QString &p) { return QLatin1Char('\'') + p + QLatin1Char('\''); };
+    std::vector<double> cat, open, cp, save;
+    auto table = std::make_unique<ResultsTable>();
+    DeformationFileHeader header;
+    {
+        DeformationFileReader reader(path);
+        reader.readHeader(header);
+        reader.readPoints(*table);
+    }
+    for (int i = 0; i < runs; ++i) {
+        cat.push_back(secondsOf([&] { shell(QStringLiteral("cat %1 > /dev/null").arg(quoted(path))); }));
+        auto fresh = std::make_unique<ResultsTable>();
+        open.push_back(secondsOf([&] {
+            DeformationFileHeader h;
+            DeformationFileReader reader(path);
+            reader.readHeader(h);
+            reader.readPoints(*fresh);
+        }));
+        if (fresh->rowCount() != kPoints + 1)
+            std::exit(1);
+        fresh.reset();
+        QFile::remove(copy);
+        cp.push_back(secondsOf([&] { shell(QStringLiteral("cp %1 %2 && sync %2").arg(quoted(path), quoted(copy))); }));
+        QFile::remove(saved); // as cp, onto no old file
+        const std::clock_t cpu0 = std::clock();
+        save.push_back(secondsOf([&] { DeformationFileWriter::write(saved, header, *table); }));
+        const double saveCpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        std::printf("run %d: cat %.3f s, open %.3f s, cp+sync %.3f s, save %.3f s (%.3f s of it on the processor)\n",
+                    i + 1, cat.back(), open.back(), cp.back(), save.back(), saveCpu);
+        std::fflush(stdout);
+    }
+    std::printf("median: cat %.3f s, open %.3f s, cp+sync %.3f s, save %.3f s (%lld bytes, %d points)\n", median(cat),
+                median(open), median(cp), median(save), static_cast<long long>(QFile(path).size()), kPoints);
+    std::printf("ratio open / cat: %.2f\nratio save / (cp + sync): %.2f\n", median(open) / median(cat),
+                median(save) / median(cp));
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadDeformationFile)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -149,6 +228,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     g_folder = std::make_unique<TempSuiteFolder>();
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--ratios") == 0) {
+            const int runs = i + 2 < argc && std::strcmp(argv[i + 1], "--runs") == 0 ? std::atoi(argv[i + 2]) : 5;
+            const int rc = printRatios(std::max(1, runs));
+            g_folder.reset();
+            return rc;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

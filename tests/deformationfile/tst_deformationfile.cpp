@@ -3,8 +3,11 @@
 // the suite "deformationfilefuzz".
 #include "comparison/DeformationFileReader.h"
 #include "comparison/DeformationFileWriter.h"
+#include "comparison/FormatField.h"
 #include "comparison/Grading.h"
 #include "comparison/ResultsTable.h"
+#include "platform/Conversions.h"
+#include "platform/Cp1252.h"
 #include "platform/Exceptions.h"
 
 #include "common/CoreTestSupport.h"
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void saveThroughSymlinkKeepsTheLink();
+    void randomCellsFollowTheFieldRules();
     void readOnlyTargetIsRefused();
 
 private:
@@ -287,6 +291,77 @@ void TestDeformationFile::saveThroughSymlinkKeepsTheLink()
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(m_folder->read(QStringLiteral("real/work.dff")).startsWith("Deforma\xe7\xe3o V1\r\n/obra/ref.coo\r\n"));
     QCOMPARE(QDir(m_folder->file(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"work.dff"});
+}
+
+// Written fields against FormatField (width 15, fill 1, no decimals) in code
+// page 1252, and read cells against the cut-and-trim rule, on random texts
+// with blanks, control characters, stars, accents, characters the code page
+// lacks and long runs: the fast paths for plain ASCII must not show.
+void TestDeformationFile::randomCellsFollowTheFieldRules()
+{
+    QRandomGenerator rng(1212);
+    static const char *pieces[] = {"", " ", "\t", "*", "P-01", "0.01250", "AÇO", "ÓTICO", "€", "✓", "x", "\x01",
+                                   "REPROVADO", "1234567890123456789", "\xC3", "\xFF"};
+    auto text = [&] {
+        std::string t;
+        for (int i = int(rng.bounded(5)); i > 0; --i)
+            t += pieces[rng.bounded(int(std::size(pieces)))];
+        return t;
+    };
+    ResultsTable t;
+    constexpr int kRows = 3000;
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            t.setCell(c, r, text());
+    t.setRowCount(kRows + 1);
+    const QString path = m_folder->file(QStringLiteral("random.dff"));
+    DeformationFileWriter::write(path, DeformationFileHeader{}, t);
+
+    QByteArray expected = QByteArray("Deforma\xE7\xE3o V1\r\n") + QByteArray(8, '\r').replace("\r", "\r\n");
+    for (int r = 1; r <= kRows; ++r) {
+        std::string line;
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            cp1252::appendBytes(line, FormatField(t.cell(c, r), 15, 1, 0));
+        expected += QByteArray::fromStdString(line) + "\r\n";
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    QCOMPARE(written.size(), expected.size());
+    QVERIFY(written == expected);
+
+    // Lines of random bytes, some of them above 127, cut into cells.
+    QByteArray bytes = "V1\r\n" + QByteArray(8, '\r');
+    QList<QByteArray> lines;
+    for (int i = 0; i < kRows; ++i) {
+        QByteArray l;
+        const int top = i % 2 ? 128 : 256; // every other line plain ASCII
+        for (int n = int(rng.bounded(260)); n > 0; --n) {
+            const char c = char(rng.bounded(5) ? (rng.bounded(3) ? 32 + rng.bounded(95) : 32) : rng.bounded(top));
+            l += (c == '\r' || c == 26) ? ' ' : c;
+        }
+        if (rng.bounded(4) == 0)
+            l = l.left(40); // all ASCII or not, short lines too
+        bytes += l + "\r\n";
+        lines << l;
+    }
+    ResultsTable back;
+    DeformationFileReader reader(m_folder->write(QStringLiteral("bytes.dff"), bytes));
+    DeformationFileHeader h;
+    reader.readHeader(h);
+    reader.readPoints(back);
+    int r = 0;
+    for (const QByteArray &l : lines) {
+        if (rtl::trim(std::string_view(l.constData(), size_t(l.size()))).empty())
+            continue;
+        ++r;
+        for (int c = 0; c < ResultsTable::ColCount; ++c) {
+            const std::string_view line(l.constData(), size_t(l.size()));
+            const std::string_view field = size_t(c) * 15 < line.size() ? rtl::trim(line.substr(size_t(c) * 15, 15)) : std::string_view();
+            QCOMPARE(back.cell(c, r), std::string_view(cp1252::toUtf8(field)));
+        }
+    }
+    QCOMPARE(back.rowCount(), std::max(2, r + 1));
 }
 
 void TestDeformationFile::readOnlyTargetIsRefused()

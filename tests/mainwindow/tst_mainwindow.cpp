@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "common/ReferencePicture.h"
 
+#include "app/LongWork.h"
 #include "app/TForm1.h"
 #include "comparison/Dictionary.h"
 #include "comparison/KeptValues.h"
@@ -11,6 +12,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <sys/stat.h>
 
 namespace {
@@ -237,6 +240,42 @@ private Q_SLOTS:
         // The disabled chart button is passed over; the grid hands the focus on.
         QCOMPARE(visited, (QStringList{"dxButton1", "Edit2", "dxButton2", "Edit6", "Edit7", "Edit8", "edit3", "edit4",
                                        "edit5", "sg1", "Edit1"}));
+    }
+
+    // A long piece of work: busy cursor and held grid at once, a progress bar
+    // once it has lasted long enough, and all of it given back when it ends,
+    // an error included.
+    void longWorkShowsAndGivesBack()
+    {
+        Fixture fx;
+        TForm1 &f = fx.open();
+        QStatusBar *bar = f.ui()->StatusBar1;
+        QWidget *grid = f.ui()->sg1;
+        {
+            LongWork work(bar, grid, 0);
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            QVERIFY(!grid->updatesEnabled());
+            work.part(0.5, 1)(0.5);
+            QVERIFY(work.progressBar());
+            QVERIFY(work.progressBar()->isVisible());
+            QCOMPARE(work.progressBar()->value(), 750);
+            QVERIFY(!grid->updatesEnabled());
+        }
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(grid->updatesEnabled());
+        QVERIFY(!bar->findChild<QProgressBar *>());
+        {
+            LongWork work(bar, grid, 60'000);
+            work.part(0, 1)(0.9);
+            QVERIFY(!work.progressBar());
+        }
+        ScriptedDialogs dialogs;
+        dialogs.fileAnswers.push_back({true, fx.suite.file(QStringLiteral("missing.coo")), 1});
+        f.ui()->dxButton1->click();
+        QCOMPARE(fx.errors.messages(), QStringList{QStringLiteral("File not found")});
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(grid->updatesEnabled());
     }
 
     void novoEmptiesTableAndFields()

@@ -7,6 +7,9 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,78 @@ private Q_SLOTS:
                 return;
             }
         }
+    }
+
+    // A reference and a survey far larger than the batches in flight, read
+    // by the readers' own functions, against the same files put into a table
+    // cell by cell, paired through a plain map of names and compacted by
+    // copying. The survey pairs few rows, so the deletion also rebuilds the
+    // table's memory.
+    void largeFilesMatchCellByCell()
+    {
+        constexpr int kPoints = 120'000;
+        TempSuiteFolder folder;
+        QRandomGenerator rng(20251212);
+        QList<QList<QByteArray>> reference, survey;
+        QByteArray refBytes = "$Tipo 1\r\n", surBytes;
+        auto number = [&] { return QByteArray::number(rng.bounded(9'000'000) / 1000.0, 'f', 3); };
+        for (int i = 0; i < kPoints; ++i) {
+            // Repeated names and a code page 1252 description now and then.
+            const QByteArray name = "P" + QByteArray::number(rng.bounded(kPoints));
+            const QList<QByteArray> l{name, number(), number(), number(), rng.bounded(5) ? "MARCO" : "ESTA\xC7\xC3O"};
+            reference << l;
+            refBytes += cooLine(l) + "\r\n";
+        }
+        for (int i = 0; i < kPoints / 10; ++i) {
+            const QList<QByteArray> &from = reference.at(int(rng.bounded(kPoints)));
+            const QList<QByteArray> l{rng.bounded(10) ? from.at(0) : "Q" + QByteArray::number(i), number(),
+                                      rng.bounded(20) ? number() : QByteArray(), number(), "PINO"};
+            survey << l;
+            surBytes += cooLine(l) + "\r\n";
+        }
+        const QString refPath = folder.write(QStringLiteral("ref.coo"), refBytes);
+        const QString surPath = folder.write(QStringLiteral("sur.coo"), surBytes);
+
+        ResultsTable fast;
+        fast.ClearCellsFrom(0, 1);
+        QCOMPARE(readReferenceFile(fast, refPath, 1), kPoints);
+        fast.ClearCellsFrom(5, 1);
+        readSurveyFile(fast, surPath, 1);
+        const size_t fullMemory = fast.memoryUse().reserved;
+        PointPairing::deleteRowsWithoutSurveyY(fast);
+
+        auto utf8 = [](const QByteArray &cp1252) { return QString::fromLatin1(cp1252).toStdString(); };
+        ResultsTable plain;
+        std::map<std::string, std::vector<int>> rowsOf;
+        for (int i = 0; i < kPoints; ++i) {
+            for (int c = 0; c < 5; ++c) {
+                // Columns 1 to 3 are X, Y, Z; the lines hold X, Y, Z too.
+                plain.setCell(c, i + 1, utf8(reference.at(i).at(c)));
+            }
+            rowsOf[reference.at(i).at(0).toStdString()].push_back(i + 1);
+        }
+        plain.setRowCount(kPoints + 1);
+        for (const QList<QByteArray> &l : survey) {
+            const auto it = rowsOf.find(l.at(0).toStdString());
+            if (it == rowsOf.end())
+                continue;
+            for (int r : it->second)
+                for (int c = 0; c < 4; ++c)
+                    plain.setCell(5 + c, r, utf8(l.at(1 + c)));
+        }
+        ResultsTable kept;
+        int out = 0;
+        for (int r = 1; r < plain.rowCount(); ++r) {
+            if (plain.cell(6, r).empty())
+                continue;
+            ++out;
+            for (int c = 0; c < ResultsTable::ColCount; ++c)
+                kept.setCell(c, out, plain.cell(c, r));
+        }
+        kept.setRowCount(out + 1);
+        QVERIFY(out > 1000 && out < kPoints / 4);
+        compareTables(fast, kept);
+        QVERIFY(fast.memoryUse().reserved < fullMemory / 2);
     }
 };
 

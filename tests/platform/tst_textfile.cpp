@@ -112,6 +112,43 @@ private Q_SLOTS:
             QCOMPARE(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
     }
 
+    // Lines read as views of the buffer against lines read as copies, around
+    // the reader's 64 KB buffer: a line end split across two buffers, byte 26
+    // at a buffer's edge, short lines running over many buffers.
+    void viewsMatchCopies_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        constexpr int kBuffer = 1 << 16;
+        QTest::newRow("CR last in a buffer, LF first in the next")
+            << QByteArray(kBuffer - 1, 'a') + "\r\nb\r\n";
+        QTest::newRow("CR LF last in a buffer") << QByteArray(kBuffer - 2, 'a') + "\r\nb\rc";
+        QTest::newRow("CR last in a buffer, no LF") << QByteArray(kBuffer - 1, 'a') + "\rb";
+        QTest::newRow("byte 26 first in a buffer") << QByteArray(kBuffer - 2, 'a') + "\r\n\x1a" "b\r\n";
+        QTest::newRow("byte 26 last in a buffer") << QByteArray(kBuffer - 1, 'a') + "\x1a\r\nb";
+        QTest::newRow("lone LF first in a buffer") << QByteArray(kBuffer - 1, 'a') + "\r\n\nb\r\n";
+        QByteArray many;
+        for (int i = 0; many.size() < 5 * kBuffer; ++i)
+            many += QByteArray::number(i) + (i % 3 == 0 ? "\r" : i % 3 == 1 ? "\r\n" : "\n\r\n");
+        QTest::newRow("short lines over many buffers") << many;
+    }
+    void viewsMatchCopies()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = write(bytes);
+        TextFileReader copies(path), views(path);
+        std::string line, scratch;
+        for (int i = 0; i < 200000; ++i) {
+            QCOMPARE(views.eof(), copies.eof());
+            const bool atEnd = copies.eof();
+            copies.readRawLine(line);
+            QCOMPARE(views.readRawLineView(scratch), std::string_view(line));
+            if (atEnd)
+                break;
+        }
+        QVERIFY(views.eof());
+        QCOMPARE(views.readRawLineView(scratch), std::string_view());
+    }
+
     void missingFile_data()
     {
         QTest::addColumn<QString>("relative");

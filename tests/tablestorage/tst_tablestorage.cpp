@@ -1,10 +1,13 @@
 // The results table's packed row storage against fifteen plain strings per
 // row: writes of single cells and runs of cells, growing, shrinking and
-// rewriting the middle of a row, as readers, grading and clearing do.
+// rewriting the middle of a row, as readers, grading and clearing do; and
+// the memory that a large table gives back when it shrinks.
 #include "comparison/ResultsTable.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <string>
+#include <vector>
 #include <array>
 #include <map>
 
@@ -68,6 +71,107 @@ private Q_SLOTS:
                                                   QString::fromStdString(expected))));
                 }
         }
+    }
+
+    // After a clear, a smaller read or a deletion of most rows, the table
+    // holds little more memory than its remaining rows need, and those rows
+    // and every own font are intact.
+    void memoryComesBackWhenTheTableShrinks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("keptRows");
+        QTest::newRow("Novo") << "clear" << 3;
+        QTest::newRow("smaller reference read") << "read" << 10;
+        QTest::newRow("survey pairing a few rows") << "compact" << 40;
+    }
+
+    void memoryComesBackWhenTheTableShrinks()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, keptRows);
+        constexpr int kRows = 200'000;
+        ResultsTable t;
+        t.reserveRows(kRows + 2);
+        auto graded = [](int r) {
+            const std::string n = std::to_string(r);
+            return std::array<std::string, ResultsTable::ColCount>{
+                "P" + n, "350" + n + ".123", "7400" + n + ".456", "812.345", "ESTAÇÃO", "350" + n + ".120",
+                "7400" + n + ".470", "812.300", "PILAR", "0.00300", "-0.01400", "0.04500", "OK", "OK", "REPROVADO"};
+        };
+        for (int r = 1; r <= kRows; ++r) {
+            const auto cells = graded(r);
+            const std::vector<std::string_view> views(cells.begin(), cells.end());
+            t.setCells(0, r, views);
+        }
+        t.setRowCount(kRows + 1);
+        t.setFontCellColor(12, 7, 0xFF008000u);
+        const ResultsTable::MemoryUse full = t.memoryUse();
+        QVERIFY(full.reserved > size_t(kRows) * 100);
+
+        if (how == "clear") {
+            t.ClearCellsFrom(0, 1);
+        } else if (how == "read") {
+            t.ClearCellsFrom(0, 1);
+            for (int r = 1; r <= keptRows; ++r)
+                t.setCells(0, r, {"Q" + std::to_string(r), "1.000", "2.000", "3.000", "D"});
+            t.setRowCount(keptRows + 1);
+        } else {
+            std::vector<bool> keep(size_t(kRows) + 1, false);
+            for (int i = 0; i < keptRows; ++i)
+                keep[size_t(1 + i * (kRows / keptRows))] = true;
+            keep[7] = true;
+            t.compactRows(keep);
+            ++keptRows;
+        }
+
+        const ResultsTable::MemoryUse after = t.memoryUse();
+        // Far below the full table: a row record for every row that still
+        // has an own font, and a few small mappings.
+        QVERIFY2(after.reserved < size_t(4) << 20, qPrintable(QString::number(after.reserved)));
+        QVERIFY(after.inUse <= after.reserved);
+        QCOMPARE(t.rowCount(), keptRows + 1);
+        if (how == "clear") {
+            for (int c = 0; c < ResultsTable::ColCount; ++c)
+                QVERIFY(t.cell(c, 1).empty());
+            QCOMPARE(t.FontCell(12, 7).color, 0xFF008000u); // own fonts outlive their texts
+        } else if (how == "read") {
+            QCOMPARE(t.cell(0, keptRows), "Q" + std::to_string(keptRows));
+            QVERIFY(t.cell(5, keptRows).empty());
+        } else {
+            QCOMPARE(t.cell(0, 1), std::string_view("P1"));
+            QCOMPARE(t.cell(0, 2), std::string_view("P7"));
+            QCOMPARE(t.FontCell(12, 2).color, 0xFF008000u);
+            const auto last = graded(1 + (keptRows - 2) * (kRows / (keptRows - 1)));
+            for (int c = 0; c < ResultsTable::ColCount; ++c)
+                QCOMPARE(t.cell(c, keptRows), std::string_view(last[size_t(c)]));
+        }
+        // The table still grows as before.
+        t.setCells(0, 5000, {"R", "1", "2"});
+        QCOMPARE(t.cell(2, 5000), std::string_view("2"));
+    }
+
+    // Rows longer than the short form holds, copies and moves keep every text.
+    void longRowsCopiesAndMoves()
+    {
+        ResultsTable t;
+        const std::string long1(300, 'a'), long2(70000, 'b');
+        t.setCells(0, 1, {"x", long1, "y"});
+        t.setCell(14, 2, long2);
+        t.setCell(3, 3, "short");
+        t.setFontCellColor(14, 2, 0xFFFF0000u);
+        ResultsTable copy = t;
+        t.setCell(1, 1, "z"); // back into the short form
+        ResultsTable moved = std::move(copy);
+        QCOMPARE(moved.cell(1, 1), std::string_view(long1));
+        QCOMPARE(moved.cell(2, 1), std::string_view("y"));
+        QCOMPARE(moved.cell(14, 2), std::string_view(long2));
+        QCOMPARE(moved.FontCell(14, 2).color, 0xFFFF0000u);
+        QCOMPARE(t.cell(1, 1), std::string_view("z"));
+        QCOMPARE(t.cell(2, 1), std::string_view("y"));
+        t = moved;
+        QCOMPARE(t.cell(14, 2), std::string_view(long2));
+        t.ClearCellsFrom(0, 1);
+        QVERIFY(t.memoryUse().reserved < size_t(1) << 20);
     }
 };
 
