@@ -324,6 +324,11 @@ void TestHelp::sitemap()
     QVERIFY(entries[2].local.isEmpty());
     QCOMPARE(entries[2].depth, 2);
     QCOMPARE(entries[3].depth, 0);
+
+    // Many tags that never end after the entries: read once.
+    const QList<SitemapEntry> afterDamage = parseSitemap(html + QStringLiteral("<ul").repeated(100000));
+    QCOMPARE(afterDamage.size(), 4);
+    QCOMPARE(afterDamage[3].name, QStringLiteral("Fim"));
     QCOMPARE(ChmFile::objectPath(entries[1].local), QStringLiteral("/topicos/grafico.htm"));
     QCOMPARE(ChmFile::objectPath(entries[3].local), QStringLiteral("/index.htm"));
 
