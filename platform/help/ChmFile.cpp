@@ -119,10 +119,10 @@ void ChmFile::readContextMap()
         const char *from = strings->constData() + offset;
         const qsizetype room = std::min<qsizetype>(strings->size() - qsizetype(offset), kMaxTopicBytes);
         const char *nul = static_cast<const char *>(std::memchr(from, 0, size_t(room)));
+        budget -= nul ? nul - from + 1 : room;
         if (!nul && room == kMaxTopicBytes)
             continue;
         const qsizetype length = nul ? nul - from : room;
-        budget -= length;
         QString topic = cp1252::toQString(std::string_view(from, size_t(length)));
         QString anchor;
         const qsizetype hash = topic.indexOf(QLatin1Char('#'));

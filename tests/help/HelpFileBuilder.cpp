@@ -145,7 +145,7 @@ QByteArray HelpFileBuilder::build() const
 
     // The uncompressed section, in this order.
     const QByteArray system = systemData();
-    const QList<std::pair<QByteArray, QByteArray>> stored = {
+    QList<std::pair<QByteArray, QByteArray>> stored = {
         {"/#SYSTEM", system},
         {"/small.htm", smallPage()},
         {"::DataSpace/Storage/MSCompressed/ControlData", control},
@@ -153,6 +153,10 @@ QByteArray HelpFileBuilder::build() const
          table},
         {"::DataSpace/Storage/MSCompressed/Content", content},
     };
+    if (!contextMap.isEmpty())
+        stored.append({"/#IVB", contextMap});
+    if (!strings.isEmpty())
+        stored.append({"/#STRINGS", strings});
     QList<Entry> entries;
     QByteArray section0;
     for (const auto &[name, bytes] : stored) {

@@ -38,6 +38,10 @@ struct HelpFileBuilder
     qint64 indexOffset = -1, indexLength = -1; // "/index.htm", compressed
     qint64 smallLength = -1;                   // "/small.htm", uncompressed
 
+    // When not empty, stored as the context map "/#IVB" and its string
+    // table "/#STRINGS".
+    QByteArray contextMap, strings;
+
     QByteArray build() const;
 
     // The pages' texts as stored.

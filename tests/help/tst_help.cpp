@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <sys/stat.h>
 
 using namespace apphelp;
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void notARegularFile();
     void damagedFile_data();
     void damagedFile();
+    void damagedContextMap();
 
     void viewerAtContext();
     void viewerShowsNothing_data();
@@ -510,6 +512,31 @@ void TestHelp::damagedFile()
         QCOMPARE(window->browser()->toPlainText().contains(QStringLiteral("Página inicial")), compressedPage);
     QVERIFY(errors.entries.isEmpty());
     QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestHelp::damagedContextMap()
+{
+    // One sound context, then half a million whose topics run on without an
+    // end through a megabyte of string table.
+    HelpFileBuilder b;
+    b.strings = QByteArray("index.htm") + '\0' + QByteArray(1 << 20, 'a');
+    QByteArray map(4, '\0');
+    const auto pair = [&map](quint32 context, quint32 offset) {
+        char bytes[8];
+        qToLittleEndian(context, bytes);
+        qToLittleEndian(offset, bytes + 4);
+        map.append(bytes, 8);
+    };
+    pair(110, 0);
+    for (quint32 i = 0; i < 500000; ++i)
+        pair(1000 + i, 10 + i % 1000);
+    qToLittleEndian(quint32(map.size() - 4), map.data());
+    b.contextMap = map;
+    TempSuiteFolder folder;
+    const ChmFile chm(folder.write(QStringLiteral("tarvelo.chm"), b.build()));
+    QVERIFY(chm.isOpen());
+    QCOMPARE(chm.topicForContext(110), std::optional<QString>(QStringLiteral("/index.htm")));
+    QCOMPARE(chm.topicForContext(1000), std::nullopt);
 }
 
 void TestHelp::viewerAtContext()
