@@ -8,8 +8,8 @@
 #include "platform/Exceptions.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ErrorReport.h"
-#include "platform/help/ApplicationHelp.h"
-#include "platform/report/designer/ReportDesigner.h"
+#include "help/ApplicationHelp.h"
+#include "reportengine/designer/ReportDesigner.h"
 
 StartedWindows::StartedWindows() = default;
 StartedWindows::StartedWindows(StartedWindows &&) noexcept = default;

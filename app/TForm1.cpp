@@ -10,7 +10,7 @@
 #include "platform/Conversions.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "platform/gui/Translator.h"
+#include "controls/Translator.h"
 
 #include <QApplication>
 #include <QCloseEvent>

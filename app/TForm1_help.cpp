@@ -1,7 +1,7 @@
 #include "app/TForm1.h"
 
 #include "platform/gui/ErrorReport.h"
-#include "platform/help/ApplicationHelp.h"
+#include "help/ApplicationHelp.h"
 
 #include <QShortcut>
 

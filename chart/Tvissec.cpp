@@ -9,7 +9,7 @@
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/ErrorReport.h"
-#include "platform/gui/Translator.h"
+#include "controls/Translator.h"
 #include "reports/ReportAction.h"
 
 #include <QLabel>

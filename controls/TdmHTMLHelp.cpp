@@ -1,7 +1,7 @@
 #include "controls/TdmHTMLHelp.h"
 
-#include "platform/help/ApplicationHelp.h"
-#include "platform/help/HtmlHelp.h"
+#include "help/ApplicationHelp.h"
+#include "help/HtmlHelp.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "comparison/Dictionary.h"
 #include "comparison/FileVersionText.h"
 #include "platform/gui/ErrorReport.h"
-#include "platform/gui/Translator.h"
+#include "controls/Translator.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "comparison/KeptValues.h"
 #include "platform/SuiteFolder.h"
-#include "platform/report/widgets/Report.h"
+#include "reportengine/widgets/Report.h"
 #include "reports/TForm5.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "reports/ReportDesignerComponent.h"
 
-#include "platform/report/designer/ReportDesigner.h"
+#include "reportengine/designer/ReportDesigner.h"
 
 #include <QGuiApplication>
 #include <QScreen>

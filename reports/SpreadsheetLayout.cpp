@@ -1,10 +1,10 @@
 #include "reports/SpreadsheetLayout.h"
 
-#include "platform/report/DataTextElement.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/LineElement.h"
-#include "platform/report/ShapeElement.h"
-#include "platform/report/SystemVariableElement.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/ShapeElement.h"
+#include "reportengine/engine/SystemVariableElement.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/ReportTemplate.h"
+#include "reportengine/engine/ReportTemplate.h"
 
 // The report host's built-in layout: the deformation spreadsheet on A4
 // landscape, from which the spreadsheet template is made. Positions are in

@@ -7,7 +7,7 @@
 #include "comparison/KeptValues.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "platform/gui/Translator.h"
+#include "controls/Translator.h"
 
 #include <QScreen>
 #include <QStyle>

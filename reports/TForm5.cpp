@@ -4,9 +4,9 @@
 #include "chart/Tvissec.h"
 #include "comparison/KeptValues.h"
 #include "controls/TAlignEdit.h"
-#include "platform/report/DataTextElement.h"
-#include "platform/report/widgets/PreviewWindow.h"
-#include "platform/report/widgets/Report.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/widgets/PreviewWindow.h"
+#include "reportengine/widgets/Report.h"
 #include "reports/ReportFields.h"
 #include "reports/SpreadsheetLayout.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/Pipeline.h"
+#include "reportengine/engine/Pipeline.h"
 #include "reports/ReportDesignerComponent.h"
 
 #include <QImage>

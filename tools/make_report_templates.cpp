@@ -4,10 +4,10 @@
 // footer, the chart picture in place of the table). Run after changing either:
 //   ninja -C build make_report_templates
 //   QT_QPA_PLATFORM=offscreen build/tools/make_report_templates examples/suite
-#include "platform/report/Band.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/PictureElement.h"
-#include "platform/report/TemplateWriter.h"
+#include "reportengine/engine/Band.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/TemplateWriter.h"
 #include "reports/SpreadsheetLayout.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "comparison/ResultsTable.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
-#include "platform/gui/StringAlignGrid.h"
+#include "controls/StringAlignGrid.h"
 
 #include <QApplication>
 #include <chrono>

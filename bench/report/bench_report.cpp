@@ -1,9 +1,9 @@
 // Report engine speed: laying out the deformation spreadsheet over 10,000
 // detail records and writing it to PDF; the preview's first page picture.
 
-#include "platform/report/PagePainter.h"
-#include "platform/report/PdfExporter.h"
-#include "platform/report/ReportLayout.h"
+#include "reportengine/engine/PagePainter.h"
+#include "reportengine/engine/PdfExporter.h"
+#include "reportengine/engine/ReportLayout.h"
 #include "report_common/SampleReport.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "HelpFuzzEntry.h"
 
-#include "platform/help/ChmArchive.h"
-#include "platform/help/ChmFile.h"
-#include "platform/help/Sitemap.h"
+#include "help/ChmArchive.h"
+#include "help/ChmFile.h"
+#include "help/Sitemap.h"
 
 #include <QString>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/gui/StringAlignGrid.h"
+#include "controls/StringAlignGrid.h"
 
 #include "comparison/ResultsTable.h"
 

@@ -1,9 +1,9 @@
-#include "platform/gui/Translator.h"
+#include "controls/Translator.h"
 
 #include "comparison/Dictionary.h"
 #include "comparison/ResultsTable.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "platform/gui/StringAlignGrid.h"
+#include "controls/StringAlignGrid.h"
 
 #include <QAbstractButton>
 #include <QAction>

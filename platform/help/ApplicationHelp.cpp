@@ -1,4 +1,4 @@
-#include "platform/help/ApplicationHelp.h"
+#include "help/ApplicationHelp.h"
 
 namespace apphelp {
 

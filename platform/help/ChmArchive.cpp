@@ -1,4 +1,4 @@
-#include "platform/help/ChmArchive.h"
+#include "help/ChmArchive.h"
 
 #include "platform/Cp1252.h"
 

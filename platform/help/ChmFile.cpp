@@ -1,7 +1,7 @@
-#include "platform/help/ChmFile.h"
+#include "help/ChmFile.h"
 
 #include "platform/Cp1252.h"
-#include "platform/help/ChmArchive.h"
+#include "help/ChmArchive.h"
 
 #include <QDir>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/help/Sitemap.h"
+#include "help/Sitemap.h"
 
 #include <QByteArray>
 #include <QList>

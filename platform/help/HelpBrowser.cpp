@@ -1,6 +1,6 @@
-#include "platform/help/HelpBrowser.h"
+#include "help/HelpBrowser.h"
 
-#include "platform/help/ChmFile.h"
+#include "help/ChmFile.h"
 
 #include <QTextDocument>
 

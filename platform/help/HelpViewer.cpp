@@ -1,9 +1,9 @@
-#include "platform/help/HelpViewer.h"
+#include "help/HelpViewer.h"
 
 #include "platform/Cp1252.h"
 #include "platform/SuiteFolder.h"
-#include "platform/help/ChmFile.h"
-#include "platform/help/HelpWindow.h"
+#include "help/ChmFile.h"
+#include "help/HelpWindow.h"
 
 #include <QFileInfo>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/help/HtmlHelp.h"
+#include "help/HtmlHelp.h"
 
 #include <QHash>
 #include <QList>

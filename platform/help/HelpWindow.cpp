@@ -1,7 +1,7 @@
-#include "platform/help/HelpWindow.h"
+#include "help/HelpWindow.h"
 
-#include "platform/help/ChmFile.h"
-#include "platform/help/HelpBrowser.h"
+#include "help/ChmFile.h"
+#include "help/HelpBrowser.h"
 
 #include <QFileInfo>
 #include <QHeaderView>

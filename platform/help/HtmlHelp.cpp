@@ -1,6 +1,6 @@
-#include "platform/help/HtmlHelp.h"
+#include "help/HtmlHelp.h"
 
-#include "platform/help/HelpViewer.h"
+#include "help/HelpViewer.h"
 
 namespace htmlhelp {
 

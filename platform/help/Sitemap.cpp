@@ -1,4 +1,4 @@
-#include "platform/help/Sitemap.h"
+#include "help/Sitemap.h"
 
 #include "platform/Cp1252.h"
 

@@ -1,4 +1,4 @@
-#include "platform/report/Band.h"
+#include "reportengine/engine/Band.h"
 
 namespace report {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/Element.h"
+#include "reportengine/engine/Element.h"
 
 #include <memory>
 #include <vector>

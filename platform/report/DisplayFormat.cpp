@@ -1,4 +1,4 @@
-#include "platform/report/DisplayFormat.h"
+#include "reportengine/engine/DisplayFormat.h"
 
 #include "platform/Conversions.h"
 

@@ -1,4 +1,4 @@
-#include "platform/report/FontSpec.h"
+#include "reportengine/engine/FontSpec.h"
 
 #include <QFontDatabase>
 #include <QHash>

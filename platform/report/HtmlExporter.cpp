@@ -1,7 +1,7 @@
-#include "platform/report/HtmlExporter.h"
+#include "reportengine/engine/HtmlExporter.h"
 
-#include "platform/report/PreparedReport.h"
-#include "platform/report/WholeFile.h"
+#include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/WholeFile.h"
 
 #include <QBuffer>
 

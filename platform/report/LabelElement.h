@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/TextElement.h"
+#include "reportengine/engine/TextElement.h"
 
 namespace report {
 

@@ -1,4 +1,4 @@
-#include "platform/report/LineElement.h"
+#include "reportengine/engine/LineElement.h"
 
 namespace report {
 

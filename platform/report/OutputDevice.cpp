@@ -1,4 +1,4 @@
-#include "platform/report/OutputDevice.h"
+#include "reportengine/engine/OutputDevice.h"
 
 namespace report {
 

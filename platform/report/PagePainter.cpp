@@ -1,6 +1,6 @@
-#include "platform/report/PagePainter.h"
+#include "reportengine/engine/PagePainter.h"
 
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QImage>
 #include <QPagedPaintDevice>

@@ -1,4 +1,4 @@
-#include "platform/report/PageSetup.h"
+#include "reportengine/engine/PageSetup.h"
 
 #include <QPageSize>
 #include <algorithm>

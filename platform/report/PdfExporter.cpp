@@ -1,8 +1,8 @@
-#include "platform/report/PdfExporter.h"
+#include "reportengine/engine/PdfExporter.h"
 
 #include "platform/Exceptions.h"
-#include "platform/report/PagePainter.h"
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/PagePainter.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QPainter>
 #include <QPdfWriter>

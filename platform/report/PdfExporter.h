@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/ReportExporter.h"
+#include "reportengine/engine/ReportExporter.h"
 
 namespace report {
 

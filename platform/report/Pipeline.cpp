@@ -1,4 +1,4 @@
-#include "platform/report/Pipeline.h"
+#include "reportengine/engine/Pipeline.h"
 
 namespace report {
 

@@ -1,7 +1,7 @@
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/PreparedReport.h"
 
-#include "platform/report/ShapeElement.h"
-#include "platform/report/TextElement.h"
+#include "reportengine/engine/ShapeElement.h"
+#include "reportengine/engine/TextElement.h"
 
 namespace report {
 

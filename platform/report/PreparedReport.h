@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/report/Element.h"
-#include "platform/report/FontSpec.h"
-#include "platform/report/LineElement.h"
-#include "platform/report/PageSetup.h"
+#include "reportengine/engine/Element.h"
+#include "reportengine/engine/FontSpec.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/PageSetup.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "platform/report/ReportExporter.h"
+#include "reportengine/engine/ReportExporter.h"
 
-#include "platform/report/HtmlExporter.h"
-#include "platform/report/ImageExporter.h"
-#include "platform/report/PdfExporter.h"
-#include "platform/report/RtfExporter.h"
-#include "platform/report/XlsxExporter.h"
+#include "reportengine/engine/HtmlExporter.h"
+#include "reportengine/engine/ImageExporter.h"
+#include "reportengine/engine/PdfExporter.h"
+#include "reportengine/engine/RtfExporter.h"
+#include "reportengine/engine/XlsxExporter.h"
 
 namespace report {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/OutputDevice.h"
+#include "reportengine/engine/OutputDevice.h"
 
 #include <QString>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "platform/report/ReportLayout.h"
+#include "reportengine/engine/ReportLayout.h"
 
-#include "platform/report/DataTextElement.h"
-#include "platform/report/DisplayFormat.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/Pipeline.h"
-#include "platform/report/PictureElement.h"
-#include "platform/report/ReportTemplate.h"
-#include "platform/report/SystemVariableElement.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/DisplayFormat.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/engine/SystemVariableElement.h"
 
 #include <QHash>
 #include <memory>

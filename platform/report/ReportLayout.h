@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/Band.h"
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/Band.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QDateTime>
 #include <vector>

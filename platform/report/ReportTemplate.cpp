@@ -1,7 +1,7 @@
-#include "platform/report/ReportTemplate.h"
+#include "reportengine/engine/ReportTemplate.h"
 
-#include "platform/report/TemplateReader.h"
-#include "platform/report/TemplateWriter.h"
+#include "reportengine/engine/TemplateReader.h"
+#include "reportengine/engine/TemplateWriter.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/Band.h"
-#include "platform/report/PageSetup.h"
+#include "reportengine/engine/Band.h"
+#include "reportengine/engine/PageSetup.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "platform/report/RtfExporter.h"
+#include "reportengine/engine/RtfExporter.h"
 
-#include "platform/report/PreparedReport.h"
-#include "platform/report/WholeFile.h"
+#include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/WholeFile.h"
 
 #include <QBuffer>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/report/Band.h"
-#include "platform/report/Element.h"
-#include "platform/report/LineElement.h"
-#include "platform/report/SystemVariableElement.h"
+#include "reportengine/engine/Band.h"
+#include "reportengine/engine/Element.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/SystemVariableElement.h"
 
 #include <QLatin1StringView>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "platform/report/TemplateReader.h"
+#include "reportengine/engine/TemplateReader.h"
 
 #include "platform/Exceptions.h"
-#include "platform/report/DataTextElement.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/PictureElement.h"
-#include "platform/report/ShapeElement.h"
-#include "platform/report/TemplateFormat.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/ShapeElement.h"
+#include "reportengine/engine/TemplateFormat.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/ReportTemplate.h"
+#include "reportengine/engine/ReportTemplate.h"
 
 #include <QByteArray>
 #include <QString>

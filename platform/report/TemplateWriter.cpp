@@ -1,12 +1,12 @@
-#include "platform/report/TemplateWriter.h"
+#include "reportengine/engine/TemplateWriter.h"
 
-#include "platform/report/DataTextElement.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/PictureElement.h"
-#include "platform/report/ReportTemplate.h"
-#include "platform/report/ShapeElement.h"
-#include "platform/report/TemplateFormat.h"
-#include "platform/report/WholeFile.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/engine/ShapeElement.h"
+#include "reportengine/engine/TemplateFormat.h"
+#include "reportengine/engine/WholeFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

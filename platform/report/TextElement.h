@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/Element.h"
-#include "platform/report/FontSpec.h"
+#include "reportengine/engine/Element.h"
+#include "reportengine/engine/FontSpec.h"
 
 #include <QColor>
 

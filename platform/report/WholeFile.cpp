@@ -1,4 +1,4 @@
-#include "platform/report/WholeFile.h"
+#include "reportengine/engine/WholeFile.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,8 +1,8 @@
-#include "platform/report/XlsxExporter.h"
+#include "reportengine/engine/XlsxExporter.h"
 
 #include "platform/Exceptions.h"
-#include "platform/report/DisplayFormat.h"
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/DisplayFormat.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QFile>
 #include <QHash>

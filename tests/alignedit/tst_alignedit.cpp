@@ -6,7 +6,7 @@
 #include "common/TestSupport.h"
 #include "controls/TAlignEdit.h"
 #include "platform/Conversions.h"
-#include "platform/gui/StringAlignGrid.h"
+#include "controls/StringAlignGrid.h"
 
 #include <QApplication>
 #include <QClipboard>

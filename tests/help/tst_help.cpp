@@ -8,12 +8,12 @@
 #include "controls/TdmHTMLHelp.h"
 #include "dialogs/TaLog.h"
 #include "help/HelpFileBuilder.h"
-#include "platform/help/ApplicationHelp.h"
-#include "platform/help/ChmFile.h"
-#include "platform/help/HelpBrowser.h"
-#include "platform/help/HelpViewer.h"
-#include "platform/help/HelpWindow.h"
-#include "platform/help/HtmlHelp.h"
+#include "help/ApplicationHelp.h"
+#include "help/ChmFile.h"
+#include "help/HelpBrowser.h"
+#include "help/HelpViewer.h"
+#include "help/HelpWindow.h"
+#include "help/HtmlHelp.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "comparison/KeptValues.h"
 #include "comparison/ResultsTable.h"
 #include "controls/TAlignEdit.h"
-#include "platform/gui/StringAlignGrid.h"
+#include "controls/StringAlignGrid.h"
 #include "ui_TForm1.h"
 
 #include <QtTest>

@@ -3,13 +3,13 @@
 // A deformation-spreadsheet-like template and a table-backed pair of
 // pipelines, shared by the report tests and the report benchmark.
 
-#include "platform/report/DataTextElement.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/LineElement.h"
-#include "platform/report/Pipeline.h"
-#include "platform/report/ReportTemplate.h"
-#include "platform/report/ShapeElement.h"
-#include "platform/report/SystemVariableElement.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/engine/ShapeElement.h"
+#include "reportengine/engine/SystemVariableElement.h"
 
 #include <QHash>
 #include <QStringList>

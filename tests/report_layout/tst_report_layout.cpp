@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
-#include "platform/report/PagePainter.h"
-#include "platform/report/PictureElement.h"
-#include "platform/report/ReportLayout.h"
+#include "reportengine/engine/PagePainter.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/ReportLayout.h"
 #include "report_common/SampleReport.h"
 
 #include <QFontInfo>

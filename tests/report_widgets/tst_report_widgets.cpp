@@ -1,8 +1,8 @@
 #include "common/TestSupport.h"
-#include "platform/report/ReportLayout.h"
-#include "platform/report/widgets/PreviewWindow.h"
-#include "platform/report/widgets/PrintDialog.h"
-#include "platform/report/widgets/Report.h"
+#include "reportengine/engine/ReportLayout.h"
+#include "reportengine/widgets/PreviewWindow.h"
+#include "reportengine/widgets/PrintDialog.h"
+#include "reportengine/widgets/Report.h"
 #include "report_common/SampleReport.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "comparison/Dictionary.h"
 #include "comparison/KeptValues.h"
 #include "comparison/ResultsTable.h"
-#include "platform/gui/StringAlignGrid.h"
+#include "controls/StringAlignGrid.h"
 
 #include <QPushButton>
 #include <QTimer>

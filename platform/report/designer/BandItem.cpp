@@ -1,6 +1,6 @@
-#include "platform/report/designer/BandItem.h"
+#include "reportengine/designer/BandItem.h"
 
-#include "platform/report/designer/DesignScene.h"
+#include "reportengine/designer/DesignScene.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>

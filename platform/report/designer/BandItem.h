@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/Band.h"
+#include "reportengine/engine/Band.h"
 
 #include <QGraphicsItem>
 

@@ -1,4 +1,4 @@
-#include "platform/report/designer/ColorButton.h"
+#include "reportengine/designer/ColorButton.h"
 
 #include <QColorDialog>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "platform/report/designer/DesignAppearance.h"
+#include "reportengine/designer/DesignAppearance.h"
 
-#include "platform/report/DataTextElement.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/LineElement.h"
-#include "platform/report/PictureElement.h"
-#include "platform/report/ShapeElement.h"
-#include "platform/report/SystemVariableElement.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/ShapeElement.h"
+#include "reportengine/engine/SystemVariableElement.h"
 
 namespace report {
 

@@ -1,8 +1,8 @@
-#include "platform/report/designer/DesignDocument.h"
+#include "reportengine/designer/DesignDocument.h"
 
 #include "platform/Exceptions.h"
-#include "platform/report/TemplateReader.h"
-#include "platform/report/TemplateWriter.h"
+#include "reportengine/engine/TemplateReader.h"
+#include "reportengine/engine/TemplateWriter.h"
 
 #include <QUndoCommand>
 #include <QUndoStack>

@@ -1,11 +1,11 @@
-#include "platform/report/designer/DesignScene.h"
+#include "reportengine/designer/DesignScene.h"
 
-#include "platform/report/Pipeline.h"
-#include "platform/report/ReportTemplate.h"
-#include "platform/report/designer/BandItem.h"
-#include "platform/report/designer/DesignDocument.h"
-#include "platform/report/designer/ElementItem.h"
-#include "platform/report/designer/TemplateEdits.h"
+#include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/designer/BandItem.h"
+#include "reportengine/designer/DesignDocument.h"
+#include "reportengine/designer/ElementItem.h"
+#include "reportengine/designer/TemplateEdits.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>

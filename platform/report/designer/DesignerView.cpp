@@ -1,8 +1,8 @@
-#include "platform/report/designer/DesignerView.h"
+#include "reportengine/designer/DesignerView.h"
 
-#include "platform/report/PageSetup.h"
-#include "platform/report/designer/DesignScene.h"
-#include "platform/report/designer/RulerBar.h"
+#include "reportengine/engine/PageSetup.h"
+#include "reportengine/designer/DesignScene.h"
+#include "reportengine/designer/RulerBar.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

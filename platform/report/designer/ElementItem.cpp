@@ -1,10 +1,10 @@
-#include "platform/report/designer/ElementItem.h"
+#include "reportengine/designer/ElementItem.h"
 
-#include "platform/report/LineElement.h"
-#include "platform/report/PagePainter.h"
-#include "platform/report/PageSetup.h"
-#include "platform/report/designer/DesignAppearance.h"
-#include "platform/report/designer/DesignScene.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/PagePainter.h"
+#include "reportengine/engine/PageSetup.h"
+#include "reportengine/designer/DesignAppearance.h"
+#include "reportengine/designer/DesignScene.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/Element.h"
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/Element.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QGraphicsItem>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "platform/report/designer/ReportDesigner.h"
+#include "reportengine/designer/ReportDesigner.h"
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ErrorReport.h"
-#include "platform/report/ReportTemplate.h"
-#include "platform/report/designer/DesignDocument.h"
-#include "platform/report/designer/DesignScene.h"
-#include "platform/report/designer/DesignerView.h"
-#include "platform/report/designer/PropertyPanel.h"
-#include "platform/report/widgets/Report.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/designer/DesignDocument.h"
+#include "reportengine/designer/DesignScene.h"
+#include "reportengine/designer/DesignerView.h"
+#include "reportengine/designer/PropertyPanel.h"
+#include "reportengine/widgets/Report.h"
 
 #include <QActionGroup>
 #include <QComboBox>

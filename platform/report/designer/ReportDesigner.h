@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/report/Band.h"
-#include "platform/report/Element.h"
-#include "platform/report/designer/TemplateEdits.h"
+#include "reportengine/engine/Band.h"
+#include "reportengine/engine/Element.h"
+#include "reportengine/designer/TemplateEdits.h"
 
 #include <QDialog>
 #include <QString>

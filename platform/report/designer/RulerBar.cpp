@@ -1,4 +1,4 @@
-#include "platform/report/designer/RulerBar.h"
+#include "reportengine/designer/RulerBar.h"
 
 #include <QGraphicsView>
 #include <QPainter>

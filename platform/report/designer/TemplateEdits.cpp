@@ -1,13 +1,13 @@
-#include "platform/report/designer/TemplateEdits.h"
+#include "reportengine/designer/TemplateEdits.h"
 
-#include "platform/report/DataTextElement.h"
-#include "platform/report/LabelElement.h"
-#include "platform/report/LineElement.h"
-#include "platform/report/Pipeline.h"
-#include "platform/report/PictureElement.h"
-#include "platform/report/ReportTemplate.h"
-#include "platform/report/ShapeElement.h"
-#include "platform/report/SystemVariableElement.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/engine/ShapeElement.h"
+#include "reportengine/engine/SystemVariableElement.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/Band.h"
-#include "platform/report/Element.h"
+#include "reportengine/engine/Band.h"
+#include "reportengine/engine/Element.h"
 
 #include <QLineF>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "platform/report/widgets/PreviewPageView.h"
+#include "reportengine/widgets/PreviewPageView.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
-#include "platform/report/widgets/PreviewWindow.h"
+#include "reportengine/widgets/PreviewWindow.h"
 
 #include "platform/gui/ErrorReport.h"
-#include "platform/report/PagePainter.h"
-#include "platform/report/PageSetup.h"
-#include "platform/report/widgets/PreviewPageView.h"
+#include "reportengine/engine/PagePainter.h"
+#include "reportengine/engine/PageSetup.h"
+#include "reportengine/widgets/PreviewPageView.h"
 
 #include <QAction>
 #include <QComboBox>

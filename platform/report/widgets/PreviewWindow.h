@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/PreparedReport.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QDialog>
 #include <QImage>

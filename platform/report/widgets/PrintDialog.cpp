@@ -1,4 +1,4 @@
-#include "platform/report/widgets/PrintDialog.h"
+#include "reportengine/widgets/PrintDialog.h"
 
 #include "platform/gui/Dialogs.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/widgets/PrintSettings.h"
+#include "reportengine/widgets/PrintSettings.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
-#include "platform/report/widgets/Report.h"
+#include "reportengine/widgets/Report.h"
 
 #include "platform/Exceptions.h"
-#include "platform/report/PagePainter.h"
-#include "platform/report/ReportExporter.h"
-#include "platform/report/ReportLayout.h"
-#include "platform/report/widgets/PreviewWindow.h"
-#include "platform/report/widgets/PrintDialog.h"
+#include "reportengine/engine/PagePainter.h"
+#include "reportengine/engine/ReportExporter.h"
+#include "reportengine/engine/ReportLayout.h"
+#include "reportengine/widgets/PreviewWindow.h"
+#include "reportengine/widgets/PrintDialog.h"
 
 #include <QPainter>
 #include <QPrinter>

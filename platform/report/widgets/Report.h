@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/report/PreparedReport.h"
-#include "platform/report/ReportTemplate.h"
-#include "platform/report/widgets/PrintSettings.h"
+#include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/widgets/PrintSettings.h"
 
 #include <QDateTime>
 #include <QObject>
