@@ -1,16 +1,24 @@
 #include "help/ChmFile.h"
 
 #include "platform/Cp1252.h"
+#include "help/ChmArchive.h"
 
 #include <QDir>
-#include <QFile>
 #include <QtEndian>
-#include <chm_lib.h>
+#include <cstring>
 
 namespace {
 
 // Entries of the system data this viewer uses.
 enum SystemCode : quint16 { ContentsFile = 0, IndexFile = 1, DefaultTopic = 2, Title = 3 };
+
+// Building the context map looks at this many bytes of topics and their
+// tails at most: a real map needs a few thousand, and a damaged one of
+// millions of entries over a string table without ends stops here instead of
+// freezing the window.
+constexpr qint64 kContextMapBudget = qint64(16) << 20;
+// A topic longer than this is no path of any file system.
+constexpr qsizetype kMaxTopicBytes = 4096;
 
 QString textOf(const QByteArray &bytes)
 {
@@ -26,20 +34,15 @@ quint32 dwordAt(const QByteArray &bytes, qsizetype at)
 
 } // namespace
 
-ChmFile::ChmFile(const QString &path) : m_path(path)
+ChmFile::ChmFile(const QString &path) : m_path(path), m_archive(ChmArchive::open(path))
 {
-    m_handle = chm_open(QFile::encodeName(path).constData());
-    if (!m_handle)
+    if (!m_archive)
         return;
     readSystemData();
     readContextMap();
 }
 
-ChmFile::~ChmFile()
-{
-    if (m_handle)
-        chm_close(m_handle);
-}
+ChmFile::~ChmFile() = default;
 
 QString ChmFile::objectPath(const QString &topic)
 {
@@ -55,30 +58,16 @@ QString ChmFile::objectPath(const QString &topic)
 
 bool ChmFile::contains(const QString &objectPath) const
 {
-    if (!m_handle || objectPath.isEmpty())
+    if (!m_archive || objectPath.isEmpty())
         return false;
-    chmUnitInfo ui;
-    const QByteArray name = cp1252::fromQString(ChmFile::objectPath(objectPath)).c_str();
-    return chm_resolve_object(m_handle, name.constData(), &ui) == CHM_RESOLVE_SUCCESS;
+    return m_archive->contains(ChmFile::objectPath(objectPath));
 }
 
 std::optional<QByteArray> ChmFile::read(const QString &objectPath) const
 {
-    if (!m_handle || objectPath.isEmpty())
+    if (!m_archive || objectPath.isEmpty())
         return std::nullopt;
-    chmUnitInfo ui;
-    const QByteArray name = cp1252::fromQString(ChmFile::objectPath(objectPath)).c_str();
-    if (chm_resolve_object(m_handle, name.constData(), &ui) != CHM_RESOLVE_SUCCESS)
-        return std::nullopt;
-    QByteArray bytes(qsizetype(ui.length), Qt::Uninitialized);
-    if (ui.length == 0)
-        return bytes;
-    const LONGINT64 got = chm_retrieve_object(m_handle, &ui, reinterpret_cast<unsigned char *>(bytes.data()), 0,
-                                              LONGINT64(ui.length));
-    if (got <= 0)
-        return std::nullopt;
-    bytes.truncate(qsizetype(got));
-    return bytes;
+    return m_archive->read(ChmFile::objectPath(objectPath));
 }
 
 void ChmFile::readSystemData()
@@ -120,12 +109,21 @@ void ChmFile::readContextMap()
     if (!map || !strings || map->size() < 4)
         return;
     const qsizetype end = std::min<qsizetype>(map->size(), 4 + qsizetype(dwordAt(*map, 0)));
-    for (qsizetype at = 4; at + 8 <= end; at += 8) {
+    qint64 budget = kContextMapBudget;
+    for (qsizetype at = 4; at + 8 <= end && budget > 0; at += 8) {
+        budget -= 8;
         const quint32 context = dwordAt(*map, at);
         const quint32 offset = dwordAt(*map, at + 4);
         if (offset >= quint32(strings->size()))
             continue;
-        QString topic = textOf(strings->mid(offset));
+        const char *from = strings->constData() + offset;
+        const qsizetype room = std::min<qsizetype>(strings->size() - qsizetype(offset), kMaxTopicBytes);
+        const char *nul = static_cast<const char *>(std::memchr(from, 0, size_t(room)));
+        budget -= nul ? nul - from + 1 : room;
+        if (!nul && room == kMaxTopicBytes)
+            continue;
+        const qsizetype length = nul ? nul - from : room;
+        QString topic = cp1252::toQString(std::string_view(from, size_t(length)));
         QString anchor;
         const qsizetype hash = topic.indexOf(QLatin1Char('#'));
         if (hash >= 0) {
@@ -134,20 +132,21 @@ void ChmFile::readContextMap()
         }
         QString path = objectPath(topic);
         if (!contains(path))
-            path = findObjectBySuffix(path);
+            path = findObjectBySuffix(path, budget);
         if (!path.isEmpty())
             m_contextMap.append({context, path + anchor});
     }
 }
 
-QString ChmFile::findObjectBySuffix(const QString &path) const
+QString ChmFile::findObjectBySuffix(const QString &path, qint64 &budget) const
 {
     // Some compilers store the topic as the absolute path its source had on
     // the machine that compiled the file: the topic is the longest tail of
     // that path that names an object of the file.
     qsizetype slash = path.indexOf(QLatin1Char('/'), 1);
-    while (slash > 0) {
+    while (slash > 0 && budget > 0) {
         const QString tail = path.mid(slash);
+        budget -= tail.size();
         if (contains(tail))
             return tail;
         slash = path.indexOf(QLatin1Char('/'), slash + 1);
@@ -157,23 +156,12 @@ QString ChmFile::findObjectBySuffix(const QString &path) const
 
 QString ChmFile::firstObjectEndingWith(const QString &extension) const
 {
-    struct Search
-    {
-        QString extension, found;
-    } search{extension, QString()};
-    chm_enumerate(
-        m_handle, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES,
-        [](chmFile *, chmUnitInfo *ui, void *context) -> int {
-            auto *s = static_cast<Search *>(context);
-            const QString name = cp1252::toQString(ui->path);
-            if (name.endsWith(s->extension, Qt::CaseInsensitive)) {
-                s->found = name;
-                return CHM_ENUMERATOR_SUCCESS;
-            }
-            return CHM_ENUMERATOR_CONTINUE;
-        },
-        &search);
-    return search.found;
+    // Only the help's own pages: not the compiler's "/#" and "/$" objects.
+    for (const QString &name : m_archive->names())
+        if (name.startsWith(QLatin1Char('/')) && !name.startsWith(QLatin1String("/#"))
+            && !name.startsWith(QLatin1String("/$")) && name.endsWith(extension, Qt::CaseInsensitive))
+            return name;
+    return QString();
 }
 
 std::optional<QString> ChmFile::topicForContext(quint32 context) const

@@ -5,13 +5,15 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
-struct chmFile;
+class ChmArchive;
 
-// A compiled HTML help file (.chm), read with chmlib. Objects are named by
-// their path inside the file ("/topics/intro.htm"); names are compared
-// without regard to case, as the format does.
+// A compiled HTML help file (.chm). Objects are named by their path inside
+// the file ("/topics/intro.htm"); names are compared without regard to case,
+// as the format does. A damaged file opens with what can be read of it, or
+// does not open; it never takes the program down.
 class ChmFile final
 {
 public:
@@ -21,7 +23,7 @@ public:
     ChmFile(const ChmFile &) = delete;
     ChmFile &operator=(const ChmFile &) = delete;
 
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_archive != nullptr; }
     QString path() const { return m_path; }
 
     bool contains(const QString &objectPath) const;
@@ -52,11 +54,12 @@ public:
 private:
     void readSystemData();
     void readContextMap();
-    QString findObjectBySuffix(const QString &path) const;
+    // budget: bytes of tails that may still be looked at; lowered by those looked at.
+    QString findObjectBySuffix(const QString &path, qint64 &budget) const;
     QString firstObjectEndingWith(const QString &extension) const;
 
     QString m_path;
-    chmFile *m_handle = nullptr;
+    std::unique_ptr<ChmArchive> m_archive;
     QString m_title, m_defaultTopic, m_contentsFile, m_indexFile;
     QList<std::pair<quint32, QString>> m_contextMap;
 };

@@ -39,7 +39,9 @@ QString decodeEntities(const QString &text)
 
 QList<SitemapEntry> parseSitemap(const QString &html)
 {
-    static const QRegularExpression tagRe(QStringLiteral("<\\s*(/?)\\s*([A-Za-z]+)([^>]*)>"));
+    // A tag ends before the next '<': a damaged file of many '<' and no '>'
+    // is then read once, not once for every '<' in it.
+    static const QRegularExpression tagRe(QStringLiteral("<\\s*(/?)\\s*([A-Za-z]+)([^<>]*)>"));
     QList<SitemapEntry> entries;
     int depth = -1;
     bool inObject = false;

@@ -8,7 +8,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev qt6-translations-l10n \
-  libxlsxwriter-dev zlib1g-dev libchm-dev libbenchmark-dev fp-utils \
+  libxlsxwriter-dev zlib1g-dev libmspack-dev libbenchmark-dev fp-utils \
   fonts-liberation fonts-dejavu-core fontconfig \
   xvfb xauth poppler-utils python3-reportlab python3-openpyxl \
   clang libclang-rt-14-dev >/dev/null

@@ -14,6 +14,7 @@
 #include "help/HelpViewer.h"
 #include "help/HelpWindow.h"
 #include "help/HtmlHelp.h"
+#include "help/HelpFileBuilder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,8 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtEndian>
+#include <sys/stat.h>
 
 using namespace apphelp;
 using namespace htmlhelp;
@@ -98,6 +101,8 @@ void clickLink(HelpBrowser *browser, const QString &text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HelpFileBuilder)
+
 class TestHelp final : public QObject
 {
     Q_OBJECT
@@ -117,6 +122,10 @@ private Q_SLOTS:
     void sitemap();
     void sampleFile();
     void notAHelpFile();
+    void notARegularFile();
+    void damagedFile_data();
+    void damagedFile();
+    void damagedContextMap();
 
     void viewerAtContext();
     void viewerShowsNothing_data();
@@ -326,6 +335,11 @@ void TestHelp::sitemap()
     QVERIFY(entries[2].local.isEmpty());
     QCOMPARE(entries[2].depth, 2);
     QCOMPARE(entries[3].depth, 0);
+
+    // Many tags that never end after the entries: read once.
+    const QList<SitemapEntry> afterDamage = parseSitemap(html + QStringLiteral("<ul").repeated(100000));
+    QCOMPARE(afterDamage.size(), 4);
+    QCOMPARE(afterDamage[3].name, QStringLiteral("Fim"));
     QCOMPARE(ChmFile::objectPath(entries[1].local), QStringLiteral("/topicos/grafico.htm"));
     QCOMPARE(ChmFile::objectPath(entries[3].local), QStringLiteral("/index.htm"));
 
@@ -379,6 +393,159 @@ void TestHelp::notAHelpFile()
     QCOMPARE(notChm.read(QStringLiteral("/#SYSTEM")), std::nullopt);
     QCOMPARE(notChm.topicForContext(110), std::nullopt);
     QVERIFY(notChm.contents().isEmpty());
+}
+
+void TestHelp::notARegularFile()
+{
+    // Neither blocks on a pipe with no writer nor streams a device.
+    TempSuiteFolder folder;
+    const QString fifo = folder.file(QStringLiteral("fifo.chm"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!ChmFile(fifo).isOpen());
+    QVERIFY(!ChmFile(QStringLiteral("/dev/zero")).isOpen());
+    QVERIFY(!ChmFile(folder.path()).isOpen());
+}
+
+void TestHelp::damagedFile_data()
+{
+    QTest::addColumn<HelpFileBuilder>("file");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("compressedPage"); // "/index.htm", in the LZX section
+    QTest::addColumn<bool>("storedPage");     // "/small.htm", uncompressed
+
+    const qint64 huge = qint64(41) << 40;
+    HelpFileBuilder b;
+    QTest::newRow("sound") << b << true << true << true;
+
+    // Fields a reader divides by or shifts by.
+    b = {};
+    b.chunkSize = 0;
+    QTest::newRow("chunk size 0") << b << false << false << false;
+    b = {};
+    b.density = 255;
+    QTest::newRow("quick reference density 255") << b << true << true << true;
+    b = {};
+    b.resetInterval = 0;
+    QTest::newRow("reset interval 0") << b << true << false << true;
+    b = {};
+    b.resetInterval = 0x10000; // frames: beyond an int in bytes
+    QTest::newRow("reset interval 2 GB") << b << true << false << true;
+    b = {};
+    b.windowSize = 0;
+    QTest::newRow("window size 0") << b << true << false << true;
+    b = {};
+    b.controlVersion = 9;
+    QTest::newRow("control data version 9") << b << true << false << true;
+    b = {};
+    b.frameLength = 0;
+    QTest::newRow("reset table frame length 0") << b << true << false << true;
+    b = {};
+    b.resetEntrySize = 0;
+    QTest::newRow("reset table entry size 0") << b << true << false << true;
+
+    // Directory pages pointing at each other are never followed.
+    b = {};
+    b.linkedChunks = true;
+    QTest::newRow("listing and index chunks in a cycle") << b << true << true << true;
+    b = {};
+    b.indexRoot = 7;
+    QTest::newRow("index root beyond the chunks") << b << false << false << false;
+    b = {};
+    b.lastListing = 0xFFFFFFF0;
+    QTest::newRow("listing chunks beyond the file") << b << false << false << false;
+
+    // Lengths and offsets beyond what the file holds.
+    b = {};
+    b.smallLength = huge;
+    QTest::newRow("stored object of 41 TB") << b << true << true << false;
+    b = {};
+    b.indexLength = huge;
+    QTest::newRow("compressed object of 41 TB") << b << true << false << true;
+    b = {};
+    b.indexOffset = huge;
+    QTest::newRow("compressed object 41 TB in") << b << true << false << true;
+    b = {};
+    b.uncompressedLength = huge;
+    QTest::newRow("compressed section of 41 TB") << b << true << false << true;
+    b = {};
+    b.uncompressedLength = 0;
+    QTest::newRow("compressed section of 0 bytes") << b << true << false << true;
+
+    // Reset tables that give no sound starting point.
+    b = {};
+    b.resetEntries = 0;
+    QTest::newRow("reset table without entries") << b << true << false << true;
+    b.linkedChunks = true; // a reader looking elsewhere for a starting point loops
+    QTest::newRow("reset table without entries, chunks in a cycle") << b << true << false << true;
+    b = {};
+    b.resetTableOffset = 0xFFFFFFF8;
+    QTest::newRow("reset table entries beyond the table") << b << true << false << true;
+    b = {};
+    b.resetPoint = huge;
+    QTest::newRow("reset point beyond the content") << b << true << false << true;
+    b = {};
+    b.resetPoint = -8;
+    QTest::newRow("reset point negative") << b << true << false << true;
+    b = {};
+    b.blockType = 7;
+    QTest::newRow("LZX block of an unknown type") << b << true << false << true;
+}
+
+void TestHelp::damagedFile()
+{
+    QFETCH(HelpFileBuilder, file);
+    QFETCH(bool, opens);
+    QFETCH(bool, compressedPage);
+    QFETCH(bool, storedPage);
+    TempSuiteFolder folder;
+    const QString path = folder.write(QStringLiteral("tarvelo.chm"), file.build());
+
+    const ChmFile chm(path);
+    QCOMPARE(chm.isOpen(), opens);
+    QCOMPARE(chm.read(QStringLiteral("/index.htm")),
+             compressedPage ? std::optional<QByteArray>(HelpFileBuilder::indexPage()) : std::nullopt);
+    QCOMPARE(chm.read(QStringLiteral("/small.htm")),
+             storedPage ? std::optional<QByteArray>(HelpFileBuilder::smallPage()) : std::nullopt);
+    if (opens) {
+        QCOMPARE(chm.title(), QStringLiteral("Ajuda de teste"));
+        QCOMPARE(chm.defaultTopic(), QStringLiteral("/index.htm"));
+    }
+
+    // F1 with it as the suite's help file: a window when the file opens,
+    // showing its page when that can be read; no error report either way.
+    ScriptedDialogs dialogs;
+    ErrorRecorder errors;
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(kSuiteHelp, HH_DISPLAY_TOPIC, 0));
+    QCOMPARE(window != nullptr, opens);
+    if (window)
+        QCOMPARE(window->browser()->toPlainText().contains(QStringLiteral("Página inicial")), compressedPage);
+    QVERIFY(errors.entries.isEmpty());
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestHelp::damagedContextMap()
+{
+    // One sound context, then half a million whose topics run on without an
+    // end through a megabyte of string table.
+    HelpFileBuilder b;
+    b.strings = QByteArray("index.htm") + '\0' + QByteArray(1 << 20, 'a');
+    QByteArray map(4, '\0');
+    const auto pair = [&map](quint32 context, quint32 offset) {
+        char bytes[8];
+        qToLittleEndian(context, bytes);
+        qToLittleEndian(offset, bytes + 4);
+        map.append(bytes, 8);
+    };
+    pair(110, 0);
+    for (quint32 i = 0; i < 500000; ++i)
+        pair(1000 + i, 10 + i % 1000);
+    qToLittleEndian(quint32(map.size() - 4), map.data());
+    b.contextMap = map;
+    TempSuiteFolder folder;
+    const ChmFile chm(folder.write(QStringLiteral("tarvelo.chm"), b.build()));
+    QVERIFY(chm.isOpen());
+    QCOMPARE(chm.topicForContext(110), std::optional<QString>(QStringLiteral("/index.htm")));
+    QCOMPARE(chm.topicForContext(1000), std::nullopt);
 }
 
 void TestHelp::viewerAtContext()
