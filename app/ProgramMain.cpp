@@ -5,10 +5,10 @@
 #include "comparison/Settings.h"
 #include "controls/TdmHTMLHelp.h"
 #include "dialogs/TaLog.h"
+#include "help/ApplicationHelp.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ErrorReport.h"
-#include "help/ApplicationHelp.h"
 #include "reportengine/designer/ReportDesigner.h"
 #include "reportengine/engine/EngineText.h"
 

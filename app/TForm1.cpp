@@ -7,10 +7,10 @@
 #include "comparison/KeptValues.h"
 #include "comparison/Settings.h"
 #include "controls/TAlignEdit.h"
+#include "controls/Translator.h"
 #include "platform/Conversions.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "controls/Translator.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,11 +22,11 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-const QStringList kHeaders = {QStringLiteral("Ponto"),  QStringLiteral("X0"),     QStringLiteral("Y0"),
+const QStringList kHeaders = {QStringLiteral("Ponto"),  QStringLiteral("X0"),        QStringLiteral("Y0"),
                               QStringLiteral("Z0"),     QStringLiteral("Descrição"), QStringLiteral("X1"),
-                              QStringLiteral("Y1"),     QStringLiteral("Z1"),     QStringLiteral("Descrição"),
-                              QStringLiteral("DX"),     QStringLiteral("DY"),     QStringLiteral("DZ"),
-                              QStringLiteral("SIT. X"), QStringLiteral("SIT Y"),  QStringLiteral("SIT. Z")};
+                              QStringLiteral("Y1"),     QStringLiteral("Z1"),        QStringLiteral("Descrição"),
+                              QStringLiteral("DX"),     QStringLiteral("DY"),        QStringLiteral("DZ"),
+                              QStringLiteral("SIT. X"), QStringLiteral("SIT Y"),     QStringLiteral("SIT. Z")};
 constexpr int kColWidths[ResultsTable::ColCount] = {51, 76, 71, 72, 88, 78, 75, 72, 97, 69, 67, 66, 75, 72, 75};
 
 } // namespace
@@ -63,7 +63,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
         e->setMaxLength(std::numeric_limits<int>::max());
 
     m_od1 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od1"), this);
-    m_od1->setFilter(QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
+    m_od1->setFilter(
+        QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
     m_od1->setDefaultExt(QStringLiteral("coo"));
     m_od2 = new FileDialogSpec(FileDialogSpec::Open, QStringLiteral("od2"), this);
     m_od2->setFilter(QStringLiteral("Arquivos de Deformação (*.dff)|*.dff"));
@@ -112,10 +113,12 @@ void TForm1::wire()
     errorreport::connectHandler(m_ui->Abrir2, &QAction::triggered, this, &TForm1::Abrir2Click);
     errorreport::connectHandler(m_ui->Salvar1, &QAction::triggered, this, &TForm1::Salvar1Click);
     errorreport::connectHandler(m_ui->SalvarComo1, &QAction::triggered, this, &TForm1::SalvarComo1Click);
-    errorreport::connectHandler(m_ui->IdentificarPadrodeRelatrios1, &QAction::triggered, this, &TForm1::IdentificarPadrodeRelatrios1Click);
+    errorreport::connectHandler(m_ui->IdentificarPadrodeRelatrios1, &QAction::triggered, this,
+                                &TForm1::IdentificarPadrodeRelatrios1Click);
     errorreport::connectHandler(m_ui->Planilha1, &QAction::triggered, this, &TForm1::Planilha1Click);
     errorreport::connectHandler(m_ui->GrficodeDeformao1, &QAction::triggered, this, &TForm1::GrficodeDeformao1Click);
-    errorreport::connectHandler(m_ui->VisualizarImpresso1, &QAction::triggered, this, &TForm1::VisualizarImpresso1Click);
+    errorreport::connectHandler(m_ui->VisualizarImpresso1, &QAction::triggered, this,
+                                &TForm1::VisualizarImpresso1Click);
     errorreport::connectHandler(m_ui->Imprimir1, &QAction::triggered, this, &TForm1::Imprimir1Click);
     errorreport::connectHandler(m_ui->Fechar1, &QAction::triggered, this, &TForm1::Fechar1Click);
     errorreport::connectHandler(m_ui->Classificar1, &QAction::triggered, this, &TForm1::Classificar1Click);
@@ -148,7 +151,8 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormShow()
 {
-    setWindowTitle(QStringLiteral("Controle de Deformação Versão ") + GetFileVersionText(QCoreApplication::applicationFilePath()));
+    setWindowTitle(QStringLiteral("Controle de Deformação Versão ")
+                   + GetFileVersionText(QCoreApplication::applicationFilePath()));
     LoadSettings();
     QString company;
     if (settings::readCompanyName(company))
@@ -187,7 +191,10 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-bool TForm1::FormClose() { return errorreport::guarded([this] { SaveSettings(); }); }
+bool TForm1::FormClose()
+{
+    return errorreport::guarded([this] { SaveSettings(); });
+}
 
 void TForm1::Fechar1Click() { close(); }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "comparison/ResultsTable.h"
-#include "reports/ReportSource.h"
-#include "controls/LongTextEdit.h"
 #include "comparison/WorkProgress.h"
+#include "controls/LongTextEdit.h"
+#include "reports/ReportSource.h"
 
 #include <QMainWindow>
 #include <memory>

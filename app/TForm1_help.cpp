@@ -1,7 +1,7 @@
 #include "app/TForm1.h"
 
-#include "platform/gui/ErrorReport.h"
 #include "help/ApplicationHelp.h"
+#include "platform/gui/ErrorReport.h"
 
 #include <QShortcut>
 
@@ -12,6 +12,5 @@ void TForm1::wireHelp()
     // asks for nothing.
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this,
-            [] { errorreport::guarded([] { apphelp::helpContext(HelpContext); }); });
+    connect(f1, &QShortcut::activated, this, [] { errorreport::guarded([] { apphelp::helpContext(HelpContext); }); });
 }

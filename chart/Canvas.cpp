@@ -29,8 +29,7 @@ public:
     explicit Pixels(QImage &img)
         : m_bits(reinterpret_cast<QRgb *>(img.bits())), m_stride(img.bytesPerLine() / qsizetype(sizeof(QRgb))),
           m_width(img.width()), m_height(img.height())
-    {
-    }
+    {}
     void set(qint64 x, qint64 y, QRgb color)
     {
         if (x >= 0 && y >= 0 && x < m_width && y < m_height)

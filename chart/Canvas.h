@@ -24,10 +24,10 @@ public:
     struct Font
     {
         QString name = QStringLiteral("MS Sans Serif");
-        int size = 8;        // points, at 96 pixels per inch
+        int size = 8; // points, at 96 pixels per inch
         QRgb color = qRgb(0, 0, 0);
-        int style = 0;       // FontStyle flags
-        int escapement = 0;  // tenths of a degree, counter-clockwise
+        int style = 0;      // FontStyle flags
+        int escapement = 0; // tenths of a degree, counter-clockwise
     };
 
     // Draws on *picture, which the caller owns; the canvas never replaces

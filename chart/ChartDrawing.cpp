@@ -135,8 +135,7 @@ void ChartDrawing::DrawScaleLevel(long double v, int rowCount)
     PlotSegment(clBlack, false, -0.1L, v, 0.1L, v);
 }
 
-void ChartDrawing::PlotSegment(QRgb Color, bool Marker, long double X1, long double Y1, long double X2,
-                               long double Y2)
+void ChartDrawing::PlotSegment(QRgb Color, bool Marker, long double X1, long double Y1, long double X2, long double Y2)
 {
     Canvas &canvas = m_host.imageCanvas();
     canvas.setPenColor(Color);
@@ -157,8 +156,8 @@ void ChartDrawing::PlotSegment(QRgb Color, bool Marker, long double X1, long dou
     }
 }
 
-void ChartDrawing::DrawRotatedText(Canvas &Image, int X, int Y, int Angle, const QString &Text,
-                                   const QString &FontName, int Size, QRgb Color, int Style)
+void ChartDrawing::DrawRotatedText(Canvas &Image, int X, int Y, int Angle, const QString &Text, const QString &FontName,
+                                   int Size, QRgb Color, int Style)
 {
     Image.setBrushStyle(Canvas::BrushStyle::Clear);
     Image.setFontName(FontName);

@@ -39,8 +39,8 @@ public:
     // Text whose cell starts at (X, Y) (its top-left corner before rotation),
     // at Angle degrees counter-clockwise, with no background. The canvas font
     // keeps the rotated face afterwards.
-    static void DrawRotatedText(Canvas &Image, int X, int Y, int Angle, const QString &Text,
-                                const QString &FontName, int Size, QRgb Color, int Style);
+    static void DrawRotatedText(Canvas &Image, int X, int Y, int Angle, const QString &Text, const QString &FontName,
+                                int Size, QRgb Color, int Style);
 
     // 1.2 times the largest absolute displacement of columns 9 to 11, in
     // millimetres, to the nearest multiple of 10 (ties to even at each

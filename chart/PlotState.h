@@ -5,16 +5,16 @@
 // every draw of the axes sets it in full before anything reads it.
 struct PlotState
 {
-    int ImageWidth = 0;                 // pixels
-    int ImageHeight = 0;                // pixels
-    long double XMin = 0;               // point positions
-    long double XMax = 0;               // point positions
-    long double YMin = 0;               // millimetres
-    long double YMax = 0;               // millimetres
-    long double PixelsPerPoint = 0;     // pixels per point position
+    int ImageWidth = 0;             // pixels
+    int ImageHeight = 0;            // pixels
+    long double XMin = 0;           // point positions
+    long double XMax = 0;           // point positions
+    long double YMin = 0;           // millimetres
+    long double YMax = 0;           // millimetres
+    long double PixelsPerPoint = 0; // pixels per point position
     long double PixelsPerMillimetre = 0;
-    long double XOffset = 0;            // pixels added to every x
-    long double BottomValue = 0;        // millimetres at the bottom edge
+    long double XOffset = 0;     // pixels added to every x
+    long double BottomValue = 0; // millimetres at the bottom edge
 };
 
 PlotState &plotState();

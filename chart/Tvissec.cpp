@@ -6,11 +6,11 @@
 #include "comparison/Dictionary.h"
 #include "comparison/ResultsTable.h"
 #include "controls/SpinEdit.h"
-#include "platform/gui/DialogKeys.h"
+#include "controls/Translator.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
+#include "platform/gui/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
-#include "controls/Translator.h"
 
 #include <QLabel>
 

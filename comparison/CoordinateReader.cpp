@@ -16,8 +16,7 @@ constexpr std::string_view kMarker = "$Tipo";
 
 } // namespace
 
-CoordinateReader::CoordinateReader(const QString &path, const CoordinateLayout &layout)
-    : m_file(path), m_layout(layout)
+CoordinateReader::CoordinateReader(const QString &path, const CoordinateLayout &layout) : m_file(path), m_layout(layout)
 {
     m_line.reserve(256);
 }

@@ -18,9 +18,8 @@ struct DeformationFileHeader
 
     // The fields in the order of their lines, line 2 first.
     static constexpr std::array<QString DeformationFileHeader::*, 8> lines = {
-        &DeformationFileHeader::referencePath, &DeformationFileHeader::surveyPath,
-        &DeformationFileHeader::toleranceX,    &DeformationFileHeader::toleranceY,
-        &DeformationFileHeader::toleranceZ,    &DeformationFileHeader::client,
+        &DeformationFileHeader::referencePath, &DeformationFileHeader::surveyPath, &DeformationFileHeader::toleranceX,
+        &DeformationFileHeader::toleranceY,    &DeformationFileHeader::toleranceZ, &DeformationFileHeader::client,
         &DeformationFileHeader::work,          &DeformationFileHeader::stretch};
 
     bool operator==(const DeformationFileHeader &) const = default;

@@ -7,14 +7,14 @@
 #include "platform/Cp1252.h"
 
 #include <QFileInfo>
-#include <array>
-#include <span>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 

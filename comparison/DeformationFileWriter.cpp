@@ -17,7 +17,11 @@ bool wellFormedUtf8(std::string_view s)
 {
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = s[i];
-        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        const size_t extra = c < 0x80             ? 0
+                             : (c & 0xE0) == 0xC0 ? 1
+                             : (c & 0xF0) == 0xE0 ? 2
+                             : (c & 0xF8) == 0xF0 ? 3
+                                                  : 4;
         if (extra == 4 || s.size() - i <= extra)
             return false;
         for (size_t k = 1; k <= extra; ++k)

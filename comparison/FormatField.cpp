@@ -15,7 +15,7 @@ namespace {
 
 static_assert(LDBL_MANT_DIG == 64, "the formatting works on the 64-bit significand of x87 extended precision");
 
-constexpr int kPrecision = 15;    // significant digits written
+constexpr int kPrecision = 15;     // significant digits written
 constexpr int kLeadingDigits = 18; // significant digits taken from the value
 
 constexpr std::uint64_t kPow10[20] = {1ULL,
@@ -67,13 +67,12 @@ int digitCount(std::uint64_t v)
 std::uint64_t dividePow10(std::uint64_t v, int n)
 {
     switch (n) {
-#define TARVELO_DIV(k)                                                                                               \
-    case k:                                                                                                          \
-        return v / kPow10[k];
-        TARVELO_DIV(0) TARVELO_DIV(1) TARVELO_DIV(2) TARVELO_DIV(3) TARVELO_DIV(4) TARVELO_DIV(5) TARVELO_DIV(6)
-        TARVELO_DIV(7) TARVELO_DIV(8) TARVELO_DIV(9) TARVELO_DIV(10) TARVELO_DIV(11) TARVELO_DIV(12)
-        TARVELO_DIV(13) TARVELO_DIV(14) TARVELO_DIV(15) TARVELO_DIV(16) TARVELO_DIV(17) TARVELO_DIV(18)
-        TARVELO_DIV(19)
+#define TARVELO_DIV(k)                                                                                                 \
+    case k: return v / kPow10[k];
+        TARVELO_DIV(0)
+        TARVELO_DIV(1) TARVELO_DIV(2) TARVELO_DIV(3) TARVELO_DIV(4) TARVELO_DIV(5) TARVELO_DIV(6) TARVELO_DIV(7)
+            TARVELO_DIV(8) TARVELO_DIV(9) TARVELO_DIV(10) TARVELO_DIV(11) TARVELO_DIV(12) TARVELO_DIV(13)
+                TARVELO_DIV(14) TARVELO_DIV(15) TARVELO_DIV(16) TARVELO_DIV(17) TARVELO_DIV(18) TARVELO_DIV(19)
 #undef TARVELO_DIV
     }
     return 0;
@@ -391,8 +390,8 @@ void finishField(std::string &work, int width, int fill, int decimals)
 // A separator that can be read back unambiguously inside a number's text.
 bool separatorReadsBack(char sep)
 {
-    return static_cast<unsigned char>(sep) > 32 && !isDigit(sep) && sep != '+' && sep != '-' && sep != 'e' &&
-           sep != 'E';
+    return static_cast<unsigned char>(sep) > 32 && !isDigit(sep) && sep != '+' && sep != '-' && sep != 'e'
+           && sep != 'E';
 }
 
 } // namespace
@@ -445,8 +444,8 @@ std::string FormatFloatField15(long double v, int width, int fill, int decimals)
     // double nearest to it, whose 18 leading digits are that text again
     // (2^-64 is far below half a unit of the 18th digit) as long as the value
     // is normal. Elsewhere take the road through the text.
-    const bool direct = decimals > 0 && std::isfinite(v) && separatorReadsBack(sep) &&
-                        (a == 0 || (a > 1e-4900L && a < 1e4900L));
+    const bool direct =
+        decimals > 0 && std::isfinite(v) && separatorReadsBack(sep) && (a == 0 || (a > 1e-4900L && a < 1e4900L));
     if (!direct)
         return FormatField(FloatToText15(v), width, fill, decimals);
     Decimal text15 = roundHalfAway(leadingDigits(v), kPrecision, INT_MIN);

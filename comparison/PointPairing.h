@@ -48,7 +48,7 @@ private:
     struct Pending
     {
         std::uint32_t hash = 0;
-        std::int32_t row = 0; // likely first row of the name, to prefetch
+        std::int32_t row = 0;                  // likely first row of the name, to prefetch
         std::array<std::uint32_t, 6> bounds{}; // key, X, Y, Z, description
     };
     static constexpr size_t BatchLines = 32;

@@ -126,7 +126,7 @@ struct ResultsTable::Layout
     static size_t smallBlockBytes(size_t room)
     {
         return (SmallHeader + room + tablememory::TextArena::Granule - 1) / tablememory::TextArena::Granule
-            * tablememory::TextArena::Granule;
+               * tablememory::TextArena::Granule;
     }
 };
 
@@ -162,8 +162,8 @@ ResultsTable &ResultsTable::operator=(const ResultsTable &other)
 ResultsTable::ResultsTable(ResultsTable &&other) noexcept
     : m_rows(std::move(other.m_rows)), m_wideBlocks(std::exchange(other.m_wideBlocks, 0)),
       m_palette(std::move(other.m_palette)), m_rowCount(other.m_rowCount), m_currentRow(other.m_currentRow),
-      m_selTop(other.m_selTop), m_selBottom(other.m_selBottom), m_dirty(other.m_dirty),
-      m_revision(other.m_revision), m_listener(std::move(other.m_listener))
+      m_selTop(other.m_selTop), m_selBottom(other.m_selBottom), m_dirty(other.m_dirty), m_revision(other.m_revision),
+      m_listener(std::move(other.m_listener))
 {
     m_arena.swap(other.m_arena);
     other.m_rows.clear();
@@ -335,7 +335,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
         const char *t = r.block ? Layout::text(r.block) : nullptr;
         for (size_t i = 0, at = begin; same && i < utf8.size(); at += utf8[i].size(), ++i)
             same = ends[size_t(firstCol) + i] == at + utf8[i].size()
-                && (utf8[i].empty() || std::memcmp(t + at, utf8[i].data(), utf8[i].size()) == 0);
+                   && (utf8[i].empty() || std::memcmp(t + at, utf8[i].data(), utf8[i].size()) == 0);
         if (same)
             return;
     }
@@ -355,7 +355,8 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
     }
     if (newSize == 0) {
         freeBlock(r);
-    } else if (r.block && newSize <= Layout::capacity(r.block) && (Layout::wide(r.block) || newSize <= Layout::SmallMaxText)) {
+    } else if (r.block && newSize <= Layout::capacity(r.block)
+               && (Layout::wide(r.block) || newSize <= Layout::SmallMaxText)) {
         char *d = Layout::text(r.block);
         std::memmove(d + begin + newLen, d + oldEnd, tail);
         size_t at = begin;

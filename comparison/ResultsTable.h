@@ -2,8 +2,8 @@
 
 #include "comparison/TableMemory.h"
 
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,15 +25,28 @@ class ResultsTable final
 public:
     static constexpr int ColCount = 15;
     enum Column {
-        ColPoint = 0, ColX0, ColY0, ColZ0, ColDesc0, ColX1, ColY1, ColZ1, ColDesc1,
-        ColDX, ColDY, ColDZ, ColSitX, ColSitY, ColSitZ
+        ColPoint = 0,
+        ColX0,
+        ColY0,
+        ColZ0,
+        ColDesc0,
+        ColX1,
+        ColY1,
+        ColZ1,
+        ColDesc1,
+        ColDX,
+        ColDY,
+        ColDZ,
+        ColSitX,
+        ColSitY,
+        ColSitZ
     };
 
     // A cell's own font: a copy of the grid's font whose colour may differ.
     struct CellFont
     {
         bool own = false;  // false: the cell is drawn in its column's font
-        quint32 color = 0;    // meaningful when own
+        quint32 color = 0; // meaningful when own
     };
 
     ResultsTable();

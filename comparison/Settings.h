@@ -9,8 +9,8 @@ class Dictionary;
 // or write raises EInOutError.
 namespace settings {
 
-QString programSettingsPath(); // lumbrastel.ini
-QString suiteSettingsPath();   // brelok.ini
+QString programSettingsPath();  // lumbrastel.ini
+QString suiteSettingsPath();    // brelok.ini
 QString workingDirectoryPath(); // tarvelo.dir
 
 struct ProgramSettings

@@ -45,11 +45,15 @@ struct BlockAllocator
     };
     BlockAllocator() = default;
     template<class U>
-    BlockAllocator(const BlockAllocator<U, RandomAccess> &) noexcept {}
+    BlockAllocator(const BlockAllocator<U, RandomAccess> &) noexcept
+    {}
     T *allocate(std::size_t n) { return static_cast<T *>(allocateBlock(n * sizeof(T), RandomAccess)); }
     void deallocate(T *p, std::size_t n) noexcept { freeBlock(p, n * sizeof(T)); }
     template<class U>
-    bool operator==(const BlockAllocator<U, RandomAccess> &) const noexcept { return true; }
+    bool operator==(const BlockAllocator<U, RandomAccess> &) const noexcept
+    {
+        return true;
+    }
 };
 
 // Texts of one table: carved from chunks in 8-byte size classes up to

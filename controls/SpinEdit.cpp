@@ -12,7 +12,7 @@ namespace {
 // control loses the focus).
 constexpr int kButtonWidth = 13;
 constexpr int kLeftMargin = -1;
-}
+} // namespace
 
 SpinEdit::SpinEdit(QWidget *parent) : QLineEdit(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
 {
@@ -32,10 +32,7 @@ SpinEdit::SpinEdit(QWidget *parent) : QLineEdit(parent), m_up(new QToolButton(th
     connect(this, &QLineEdit::textChanged, this, &SpinEdit::changed);
 }
 
-long long SpinEdit::checkValue(long long value) const
-{
-    return std::clamp<long long>(value, m_minValue, m_maxValue);
-}
+long long SpinEdit::checkValue(long long value) const { return std::clamp<long long>(value, m_minValue, m_maxValue); }
 
 int SpinEdit::value() const
 {
@@ -64,7 +61,8 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
     const QString typed = event->text();
     if (typed.size() == 1 && typed.at(0).unicode() >= 32 && !(event->modifiers() & Qt::ControlModifier)) {
         const QChar c = typed.at(0);
-        const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == QChar::fromLatin1(rtl::decimalSeparator());
+        const bool allowed =
+            (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == QChar::fromLatin1(rtl::decimalSeparator());
         if (!allowed) {
             event->accept();
             return;

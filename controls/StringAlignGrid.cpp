@@ -16,7 +16,10 @@ ResultsTableModel::ResultsTableModel(ResultsTable &table, QObject *parent) : QAb
 }
 
 int ResultsTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_shownRows; }
-int ResultsTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ResultsTable::ColCount; }
+int ResultsTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ResultsTable::ColCount;
+}
 
 QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
 {
@@ -24,10 +27,8 @@ QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
         return {};
     const int row = index.row() + 1, col = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-        return m_table.cellText(col, row);
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignCenter);
+    case Qt::DisplayRole: return m_table.cellText(col, row);
+    case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
     case Qt::FontRole: {
         QFont f = m_font;
         f.setBold(col == 0);
@@ -37,14 +38,14 @@ QVariant ResultsTableModel::data(const QModelIndex &index, int role) const
         const ResultsTable::CellFont own = m_table.FontCell(col, row);
         if (own.own)
             return QColor::fromRgb(own.color);
-        return m_colors[size_t(col)].isValid() ? m_colors[size_t(col)] : QApplication::palette().color(QPalette::WindowText);
+        return m_colors[size_t(col)].isValid() ? m_colors[size_t(col)]
+                                               : QApplication::palette().color(QPalette::WindowText);
     }
     case Qt::BackgroundRole:
         if (col == 0)
             return QApplication::palette().color(QPalette::Button);
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -53,17 +54,14 @@ QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || section < 0 || section >= ResultsTable::ColCount)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return m_table.cellText(section, 0);
-    case Qt::ForegroundRole:
-        return m_colors[size_t(section)].isValid() ? m_colors[size_t(section)] : QVariant();
+    case Qt::DisplayRole: return m_table.cellText(section, 0);
+    case Qt::ForegroundRole: return m_colors[size_t(section)].isValid() ? m_colors[size_t(section)] : QVariant();
     case Qt::FontRole: {
         QFont f = m_font;
         f.setBold(true);
         return f;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -140,8 +138,10 @@ StringAlignGrid::StringAlignGrid(QWidget *parent) : QTableView(parent)
     viewport()->stackUnder(m_fixedColumn);
     viewport()->installEventFilter(this);
     m_fixedColumn->viewport()->installEventFilter(this);
-    connect(m_fixedColumn->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_fixedColumn->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(m_fixedColumn->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_fixedColumn->verticalScrollBar(),
+            &QAbstractSlider::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (section == 0) {
             m_fixedColumn->setColumnWidth(0, size);
@@ -173,7 +173,8 @@ QModelIndex StringAlignGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardM
     // Keep the current cell out from under the fixed column.
     if (cursorAction == MoveLeft && current.column() > 0
         && visualRect(current).topLeft().x() < m_fixedColumn->columnWidth(0)) {
-        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - m_fixedColumn->columnWidth(0);
+        const int newValue =
+            horizontalScrollBar()->value() + visualRect(current).topLeft().x() - m_fixedColumn->columnWidth(0);
         horizontalScrollBar()->setValue(newValue);
     }
     return current;
@@ -209,7 +210,10 @@ void StringAlignGrid::setTable(ResultsTable *table)
         m_fixedColumn->setColumnHidden(c, true);
     m_fixedColumn->setColumnWidth(0, columnWidth(0));
     placeFixedColumn();
-    table->setChangeListener([this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
+    table->setChangeListener([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { syncSelection(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
         if (cur.isValid() && m_table)
@@ -239,7 +243,8 @@ void StringAlignGrid::selectRows(int top, int bottom)
     const int last = m_model->rowCount() - 1;
     const int t = std::clamp(top - 1, 0, last), b = std::clamp(bottom - 1, 0, last);
     QItemSelection sel(m_model->index(std::min(t, b), 0), m_model->index(std::max(t, b), ResultsTable::ColCount - 1));
-    selectionModel()->setCurrentIndex(m_model->index(t, std::max(currentIndex().column(), 1)), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(m_model->index(t, std::max(currentIndex().column(), 1)),
+                                      QItemSelectionModel::NoUpdate);
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
     m_table->setSelection(t + 1, b + 1);
 }
@@ -273,8 +278,7 @@ bool StringAlignGrid::eventFilter(QObject *watched, QEvent *event)
         if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
             return true;
         break;
-    default:
-        break;
+    default: break;
     }
     return QTableView::eventFilter(watched, event);
 }

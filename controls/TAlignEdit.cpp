@@ -10,10 +10,10 @@
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -83,12 +83,9 @@ void TAlignEdit::setText(const QString &text)
 QString TAlignEdit::cased(const QString &text) const
 {
     switch (m_charCase) {
-    case ecUpperCase:
-        return text.toUpper();
-    case ecLowerCase:
-        return text.toLower();
-    default:
-        return text;
+    case ecUpperCase: return text.toUpper();
+    case ecLowerCase: return text.toLower();
+    default: return text;
     }
 }
 
@@ -270,7 +267,7 @@ void TAlignEdit::Change()
 {
     if (m_focused && m_entrada != enString && !entradacheck::skipsCheck(m_text)) {
         const auto failure = entradacheck::check(m_text, m_entrada == enAngulo ? entradacheck::Kind::Angle
-                                                                                : entradacheck::Kind::Distance);
+                                                                               : entradacheck::Kind::Distance);
         if (failure) {
             dialogs::messageBox(nullptr, failure->message, failure->caption,
                                 dialogs::MbOk | dialogs::MbIconError | dialogs::MbTaskModal);
@@ -385,8 +382,8 @@ void TAlignEdit::focusOutEvent(QFocusEvent *event)
     // to; only a move to another control is an exit. Should the focus go on
     // from there to another control, focusMovedOn() makes the exit then.
     const Qt::FocusReason reason = event->reason();
-    const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
-        || reason == Qt::MenuBarFocusReason;
+    const bool away =
+        reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
     if (!m_focused || (away && !isOtherControl(window()->focusWidget())))
         return;
     leave();
@@ -395,7 +392,7 @@ void TAlignEdit::focusOutEvent(QFocusEvent *event)
 bool TAlignEdit::isOtherControl(const QWidget *widget) const
 {
     return widget && widget != this && widget->window() == window() && !qobject_cast<const QMenuBar *>(widget)
-        && !qobject_cast<const QMenu *>(widget);
+           && !qobject_cast<const QMenu *>(widget);
 }
 
 void TAlignEdit::focusMovedOn(QWidget *now)
@@ -422,7 +419,7 @@ void TAlignEdit::keyPressEvent(QKeyEvent *event)
     // the keyboard attaches to them.
     const QString typed = event->text();
     const bool typesCharacter = !typed.isEmpty() && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+                                && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     // Backspace, Esc and the Ctrl+letter codes type control characters, which
     // every kind keeps: OnKeyPress sees them as typed, the editor acts on the key.
     const QChar control = !typed.isEmpty() && typed.at(0).unicode() < 32 ? typed.at(0) : QChar();

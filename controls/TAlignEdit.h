@@ -252,8 +252,8 @@ private:
     bool m_showHint = false;
     QString m_hint;
 
-    QString m_text;          // the control's text, line breaks "\r\n"
-    QString m_plainShown;    // the text with '\n' line breaks, as the document holds it unmasked
-    QString m_shownText;     // the document's plain text last seen
+    QString m_text;       // the control's text, line breaks "\r\n"
+    QString m_plainShown; // the text with '\n' line breaks, as the document holds it unmasked
+    QString m_shownText;  // the document's plain text last seen
     bool m_settingText = false;
 };

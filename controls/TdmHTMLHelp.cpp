@@ -1,8 +1,8 @@
 #include "controls/TdmHTMLHelp.h"
 
+#include "comparison/Dictionary.h"
 #include "help/ApplicationHelp.h"
 #include "help/HtmlHelp.h"
-#include "comparison/Dictionary.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QString>
@@ -29,12 +29,8 @@ bool TdmHTMLHelp::HandleHelp(quint16 Command, qintptr Data, bool &CallHelp)
         command = htmlhelp::HH_HELP_CONTEXT;
         data = quintptr(Data);
         break;
-    case apphelp::HELP_QUIT:
-        command = htmlhelp::HH_CLOSE_ALL;
-        break;
-    case apphelp::HELP_INDEX:
-        command = htmlhelp::HH_DISPLAY_TOC;
-        break;
+    case apphelp::HELP_QUIT: command = htmlhelp::HH_CLOSE_ALL; break;
+    case apphelp::HELP_INDEX: command = htmlhelp::HH_DISPLAY_TOC; break;
     case apphelp::HELP_FINDER:
         command = htmlhelp::HH_DISPLAY_TOPIC;
         data = quintptr(Data);
@@ -43,8 +39,7 @@ bool TdmHTMLHelp::HandleHelp(quint16 Command, qintptr Data, bool &CallHelp)
         command = htmlhelp::HH_DISPLAY_INDEX;
         data = quintptr(Data);
         break;
-    default:
-        break;
+    default: break;
     }
 
     // Only the lower-case extension of the old help files is renamed.

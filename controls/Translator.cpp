@@ -2,8 +2,8 @@
 
 #include "comparison/Dictionary.h"
 #include "comparison/ResultsTable.h"
-#include "platform/gui/FileDialogSpec.h"
 #include "controls/StringAlignGrid.h"
+#include "platform/gui/FileDialogSpec.h"
 
 #include <QAbstractButton>
 #include <QAction>

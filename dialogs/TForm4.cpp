@@ -4,9 +4,9 @@
 
 #include "comparison/Dictionary.h"
 #include "comparison/FileVersionText.h"
+#include "controls/Translator.h"
 #include "platform/gui/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
-#include "controls/Translator.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -70,10 +70,7 @@ TForm4::~TForm4()
         Form4 = nullptr;
 }
 
-QUrl TForm4::jumpUrl() const
-{
-    return QUrl::fromUserInput(m_ui->LMDSimpleLabel2->property("Jump").toString());
-}
+QUrl TForm4::jumpUrl() const { return QUrl::fromUserInput(m_ui->LMDSimpleLabel2->property("Jump").toString()); }
 
 void TForm4::setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
 

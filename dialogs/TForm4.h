@@ -21,8 +21,7 @@ class TForm4 final : public QDialog
     Q_OBJECT
 public:
     // programFile: the file whose version record the box shows.
-    explicit TForm4(QWidget *parent = nullptr,
-                    const QString &programFile = QCoreApplication::applicationFilePath());
+    explicit TForm4(QWidget *parent = nullptr, const QString &programFile = QCoreApplication::applicationFilePath());
     ~TForm4() override;
 
     Ui::TForm4 *ui() const { return m_ui.get(); }

@@ -2,8 +2,8 @@
 
 #include "ui_TaLog.h"
 
-#include "platform/gui/DialogKeys.h"
 #include "dialogs/PagedTextEdit.h"
+#include "platform/gui/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
 
 #include <QFile>

@@ -68,8 +68,8 @@ struct ChmArchive::System
 
     System()
     {
-        base = {&openFile, &closeFile, &readFile, &writeFile, &seekFile, &tellFile, &message,
-                &allocate, &release, &copy, nullptr};
+        base = {&openFile, &closeFile, &readFile, &writeFile, &seekFile, &tellFile,
+                &message,  &allocate,  &release,  &copy,      nullptr};
     }
     ~System()
     {

@@ -1,7 +1,7 @@
 #include "help/ChmFile.h"
 
-#include "platform/Cp1252.h"
 #include "help/ChmArchive.h"
+#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -27,10 +27,7 @@ QString textOf(const QByteArray &bytes)
     return cp1252::toQString(std::string_view(text.constData(), size_t(text.size())));
 }
 
-quint32 dwordAt(const QByteArray &bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
+quint32 dwordAt(const QByteArray &bytes, qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
 
 } // namespace
 

@@ -34,10 +34,7 @@ QUrl HelpBrowser::urlOf(const QString &topic)
     return url;
 }
 
-bool HelpBrowser::holds(const QUrl &url) const
-{
-    return url.scheme() == kScheme && m_file.contains(url.path());
-}
+bool HelpBrowser::holds(const QUrl &url) const { return url.scheme() == kScheme && m_file.contains(url.path()); }
 
 void HelpBrowser::followLink(const QUrl &url)
 {

@@ -1,9 +1,9 @@
 #include "help/HelpViewer.h"
 
-#include "platform/Cp1252.h"
-#include "platform/SuiteFolder.h"
 #include "help/ChmFile.h"
 #include "help/HelpWindow.h"
+#include "platform/Cp1252.h"
+#include "platform/SuiteFolder.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -80,16 +80,13 @@ QWidget *HelpViewer::htmlHelp(QWidget *caller, const QString &fileName, unsigned
         topic = *mapped;
         break;
     }
-    case HH_DISPLAY_TOPIC:
-        topic = data ? ChmFile::objectPath(textAt(data)) : file.defaultTopic();
-        break;
+    case HH_DISPLAY_TOPIC: topic = data ? ChmFile::objectPath(textAt(data)) : file.defaultTopic(); break;
     case HH_DISPLAY_TOC:
     case HH_DISPLAY_INDEX:
         if (!window)
             topic = file.defaultTopic();
         break;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
     const bool pageRequested = command == HH_HELP_CONTEXT || command == HH_DISPLAY_TOPIC;
     if (pageRequested && !file.containsTopic(topic))

@@ -4,10 +4,10 @@
 #include "help/HelpBrowser.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -177,10 +177,7 @@ void HelpWindow::showSelectedIndexEntry()
     showSitemapTopic(item->data(TopicRole).toString());
 }
 
-void HelpWindow::showContentsItem(QTreeWidgetItem *item)
-{
-    showSitemapTopic(item->data(0, TopicRole).toString());
-}
+void HelpWindow::showContentsItem(QTreeWidgetItem *item) { showSitemapTopic(item->data(0, TopicRole).toString()); }
 
 void HelpWindow::selectContentsEntry(const QUrl &page)
 {

@@ -12,11 +12,11 @@ namespace htmlhelp {
 
 // Commands, with the numbers the help files' own tools use.
 enum Command : unsigned {
-    HH_DISPLAY_TOPIC = 0,  // data: 0 for the default topic, else the address of a zero-terminated topic path
-    HH_DISPLAY_TOC = 1,    // data: 0
-    HH_DISPLAY_INDEX = 2,  // data: 0 or the address of a zero-terminated keyword
-    HH_HELP_CONTEXT = 15,  // data: a context number of the file's context map
-    HH_CLOSE_ALL = 18,     // data: 0; the file name is not looked at
+    HH_DISPLAY_TOPIC = 0, // data: 0 for the default topic, else the address of a zero-terminated topic path
+    HH_DISPLAY_TOC = 1,   // data: 0
+    HH_DISPLAY_INDEX = 2, // data: 0 or the address of a zero-terminated keyword
+    HH_HELP_CONTEXT = 15, // data: a context number of the file's context map
+    HH_CLOSE_ALL = 18,    // data: 0; the file name is not looked at
 };
 
 class Provider

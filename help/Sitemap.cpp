@@ -15,9 +15,9 @@ QString attribute(const QString &tag, const QString &name)
     static QHash<QString, QRegularExpression> patterns;
     auto found = patterns.find(name);
     if (found == patterns.end())
-        found = patterns.insert(name, QRegularExpression(
-                                          QStringLiteral("\\b%1\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))").arg(name),
-                                          QRegularExpression::CaseInsensitiveOption));
+        found = patterns.insert(
+            name, QRegularExpression(QStringLiteral("\\b%1\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))").arg(name),
+                                     QRegularExpression::CaseInsensitiveOption));
     const QRegularExpressionMatch m = found->match(tag);
     if (!m.hasMatch())
         return QString();
@@ -55,7 +55,9 @@ QList<SitemapEntry> parseSitemap(const QString &html)
         if (name == QLatin1String("ul")) {
             depth += closing ? -1 : 1;
         } else if (name == QLatin1String("object")) {
-            if (!closing && attribute(rest, QStringLiteral("type")).compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0) {
+            if (!closing
+                && attribute(rest, QStringLiteral("type")).compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive)
+                       == 0) {
                 inObject = true;
                 current = SitemapEntry();
                 current.depth = std::max(depth, 0);

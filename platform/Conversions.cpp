@@ -6,9 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <cfloat>
-#include <cstdint>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <locale.h>
 

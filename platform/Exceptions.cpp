@@ -17,24 +17,19 @@ EInOutError EInOutError::fromErrno(int err, const QString &path)
         return EInOutError(QStringLiteral("File not found"), 2);
     case ENOTDIR:
     case ENAMETOOLONG:
-    case EINVAL:
-        return EInOutError(QStringLiteral("Invalid filename"), 3);
+    case EINVAL: return EInOutError(QStringLiteral("Invalid filename"), 3);
     case EMFILE:
-    case ENFILE:
-        return EInOutError(QStringLiteral("Too many open files"), 4);
+    case ENFILE: return EInOutError(QStringLiteral("Too many open files"), 4);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY:
-        return EInOutError(QStringLiteral("File access denied"), 5);
+    case EBUSY: return EInOutError(QStringLiteral("File access denied"), 5);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return EInOutError(QStringLiteral("Disk full"), 101);
-    default:
-        return EInOutError(QStringLiteral("I/O error %1").arg(err), err);
+    case EFBIG: return EInOutError(QStringLiteral("Disk full"), 101);
+    default: return EInOutError(QStringLiteral("I/O error %1").arg(err), err);
     }
 }
 

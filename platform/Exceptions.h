@@ -19,12 +19,12 @@ private:
     std::string m_utf8;
 };
 
-#define TARVELO_EXCEPTION(Name, Base)                                            \
-    class Name : public Base                                                     \
-    {                                                                            \
-    public:                                                                      \
-        using Base::Base;                                                        \
-        QString className() const override { return QStringLiteral(#Name); }     \
+#define TARVELO_EXCEPTION(Name, Base)                                                                                  \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        QString className() const override { return QStringLiteral(#Name); }                                           \
     };
 
 // A file could not be opened, read, written or closed.

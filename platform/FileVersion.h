@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 #include <array>
+#include <optional>
 
 // The version resource of a program file: four 16-bit numbers stored in the
 // executable by the build (major, minor, release, build), read back from the

@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +63,8 @@ TextFileReader::TextFileReader(const QString &path) : m_path(path)
     m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         throw EInOutError::fromErrno(errno, path);
-    struct stat st {};
+    struct stat st
+    {};
     if (::fstat(m_fd, &st) != 0) {
         const int err = errno;
         close();
@@ -192,7 +193,8 @@ TextFileWriter::TextFileWriter(const QString &path, Mode mode) : m_path(path), m
     if (path.isEmpty())
         throw EInOutError::fromErrno(ENOENT, path);
     const QByteArray target = nativePath(path);
-    struct stat st {};
+    struct stat st
+    {};
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (!exists && errno == ELOOP)
         throw EInOutError::fromErrno(errno, path);
@@ -216,15 +218,16 @@ TextFileWriter::TextFileWriter(const QString &path, Mode mode) : m_path(path), m
         const QFileInfo link(path);
         m_replacePath = !exists ? linkTarget(path) : link.isSymLink() ? link.canonicalFilePath() : path;
         const QFileInfo info(m_replacePath);
-        QByteArray tmpl = nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        QByteArray tmpl =
+            nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
         m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
         if (m_fd >= 0) {
             m_writePath = QFile::decodeName(tmpl);
             ::fchmod(m_fd, exists ? (st.st_mode & 07777) : (0666 & ~[] {
-                const mode_t m = ::umask(0);
-                ::umask(m);
-                return m;
-            }()));
+                         const mode_t m = ::umask(0);
+                         ::umask(m);
+                         return m;
+                     }()));
         } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
             // The folder takes no new file, but the file itself may be
             // writable: it is overwritten in place, once its new size is
@@ -327,10 +330,7 @@ void TextFileWriter::writeLine(std::string_view utf8)
         flushBuffer();
 }
 
-void TextFileWriter::writeLine(const QString &text)
-{
-    writeLine(std::string_view(text.toStdString()));
-}
+void TextFileWriter::writeLine(const QString &text) { writeLine(std::string_view(text.toStdString())); }
 
 void TextFileWriter::closeInPlace()
 {

@@ -15,8 +15,7 @@ inline constexpr std::uint32_t kVersionSignature = 0xFEEF04BD;
 inline constexpr const char *kVersionSection = ".tarvelo_version";
 
 // Placed once, in the program's main.cpp.
-#define TARVELO_DEFINE_VERSION_RESOURCE(major, minor, release, build)                                 \
-    extern "C" __attribute__((used, section(".tarvelo_version")))                                     \
-    const VersionResource tarvelo_version_resource = {kVersionSignature,                              \
-                                                      (std::uint32_t(major) << 16) | std::uint32_t(minor), \
-                                                      (std::uint32_t(release) << 16) | std::uint32_t(build)}
+#define TARVELO_DEFINE_VERSION_RESOURCE(major, minor, release, build)                                                  \
+    extern "C" __attribute__((used, section(".tarvelo_version"))) const VersionResource tarvelo_version_resource = {   \
+        kVersionSignature, (std::uint32_t(major) << 16) | std::uint32_t(minor),                                        \
+        (std::uint32_t(release) << 16) | std::uint32_t(build)}

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-void runReportAction(const ReportSource &source, const QString &templatePath, int detailRecords, ReportEnding ending, QWidget *parent)
+void runReportAction(const ReportSource &source, const QString &templatePath, int detailRecords, ReportEnding ending,
+                     QWidget *parent)
 {
     // A failed action frees its host at once; nothing uses it again.
     auto host = std::make_unique<TForm5>(source);
@@ -17,9 +18,7 @@ void runReportAction(const ReportSource &source, const QString &templatePath, in
     r1.reportTemplate().setFileName(suite::mapPath(templatePath));
     r1.reportTemplate().loadFromFile();
     switch (ending) {
-    case ReportEnding::Designer:
-        host->ppDesigner1().ShowModal(parent);
-        break;
+    case ReportEnding::Designer: host->ppDesigner1().ShowModal(parent); break;
     case ReportEnding::Preview:
         r1.setDeviceType(report::DeviceType::Screen);
         r1.print(parent);

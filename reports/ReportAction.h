@@ -18,7 +18,8 @@ enum class ReportEnding {
 // (a path under the suite's home-platform folder is mapped to the suite
 // folder). Raises ETemplateLoadError "File not found: <path>" for an empty
 // or missing template, and whatever the ending raises.
-void runReportAction(const ReportSource &source, const QString &templatePath, int detailRecords, ReportEnding ending, QWidget *parent);
+void runReportAction(const ReportSource &source, const QString &templatePath, int detailRecords, ReportEnding ending,
+                     QWidget *parent);
 
 // The chart window's "Imprimir Gráfico": previews the chart report over one
 // Detalhes record, with the open chart's picture. Never raises: any failure

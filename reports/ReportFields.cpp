@@ -42,11 +42,16 @@ QHash<QString, int> indexOf(const QStringList &names, int count)
 const QStringList &ReportFields::headerFieldNames()
 {
     static const QStringList names = {
-        QStringLiteral("$Empresa"),         QStringLiteral("$Cliente"),
-        QStringLiteral("$Obra"),            QStringLiteral("$Trecho"),
-        QStringLiteral("$Arquivo deformação"), QStringLiteral("$Arquivo de Referência"),
-        QStringLiteral("$Arquivo de Levantamento"), QStringLiteral("$Tolerância X"),
-        QStringLiteral("$Tolerância Y"),    QStringLiteral("$Tolerância Z"),
+        QStringLiteral("$Empresa"),
+        QStringLiteral("$Cliente"),
+        QStringLiteral("$Obra"),
+        QStringLiteral("$Trecho"),
+        QStringLiteral("$Arquivo deformação"),
+        QStringLiteral("$Arquivo de Referência"),
+        QStringLiteral("$Arquivo de Levantamento"),
+        QStringLiteral("$Tolerância X"),
+        QStringLiteral("$Tolerância Y"),
+        QStringLiteral("$Tolerância Z"),
     };
     return names;
 }
@@ -54,14 +59,22 @@ const QStringList &ReportFields::headerFieldNames()
 const QStringList &ReportFields::detailFieldNames()
 {
     static const QStringList names = {
-        QStringLiteral("$Ponto"),           QStringLiteral("$X Projeto"),
-        QStringLiteral("$Y Projeto"),       QStringLiteral("$Z Projeto"),
-        QStringLiteral("$Descrição Projeto"), QStringLiteral("$X Levantamento"),
-        QStringLiteral("$Y Levantamento"),  QStringLiteral("$Z Levantamento"),
-        QStringLiteral("$Descrição Levantamento"), QStringLiteral("$DX"),
-        QStringLiteral("$DY"),              QStringLiteral("$DZ"),
-        QStringLiteral("$Situação X"),      QStringLiteral("$Situação Y"),
-        QStringLiteral("$Situação Z"),      QStringLiteral("$Gráfico Deformação"),
+        QStringLiteral("$Ponto"),
+        QStringLiteral("$X Projeto"),
+        QStringLiteral("$Y Projeto"),
+        QStringLiteral("$Z Projeto"),
+        QStringLiteral("$Descrição Projeto"),
+        QStringLiteral("$X Levantamento"),
+        QStringLiteral("$Y Levantamento"),
+        QStringLiteral("$Z Levantamento"),
+        QStringLiteral("$Descrição Levantamento"),
+        QStringLiteral("$DX"),
+        QStringLiteral("$DY"),
+        QStringLiteral("$DZ"),
+        QStringLiteral("$Situação X"),
+        QStringLiteral("$Situação Y"),
+        QStringLiteral("$Situação Z"),
+        QStringLiteral("$Gráfico Deformação"),
     };
     return names;
 }

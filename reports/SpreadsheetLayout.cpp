@@ -109,7 +109,8 @@ public:
     }
 
 private:
-    static void styleText(TextElement &e, const QRectF &rect, const FontSpec &f, const QColor &color, TextAlignment align)
+    static void styleText(TextElement &e, const QRectF &rect, const FontSpec &f, const QColor &color,
+                          TextAlignment align)
     {
         e.setRectMm(rect);
         e.setFont(f);
@@ -118,7 +119,11 @@ private:
         e.setTransparent(true);
     }
 
-    template<class T> T &add(std::unique_ptr<T> e) { return static_cast<T &>(*m_band.insertElement(std::move(e))); }
+    template<class T>
+    T &add(std::unique_ptr<T> e)
+    {
+        return static_cast<T &>(*m_band.insertElement(std::move(e)));
+    }
 
     Band &m_band;
     ElementNumbers &m_numbers;
@@ -205,10 +210,10 @@ ReportTemplate SpreadsheetLayout::build()
     h.variable(SystemVariable::PrintTime, QRectF(200.5, 2.2, 20, 4.2), arial10);
     h.variable(SystemVariable::PageSetDesc, QRectF(233.58, 2.2, 40, 4.2), arial10, TextAlignment::Right);
     h.doubleRule(7.3);
-    h.label(QStringLiteral("PLANILHA DE DEFORMAÇÃO"), QRectF(RuleLeftMm, 9.0, RuleWidthMm, 4.8), font("Arial", 11, true),
-            Black, TextAlignment::Center);
-    const char *project[4][2] = {{"Cliente:", "$Cliente"}, {"Obra:", "$Obra"}, {"Trecho:", "$Trecho"},
-                                 {"Arquivo:", "$Arquivo deformação"}};
+    h.label(QStringLiteral("PLANILHA DE DEFORMAÇÃO"), QRectF(RuleLeftMm, 9.0, RuleWidthMm, 4.8),
+            font("Arial", 11, true), Black, TextAlignment::Center);
+    const char *project[4][2] = {
+        {"Cliente:", "$Cliente"}, {"Obra:", "$Obra"}, {"Trecho:", "$Trecho"}, {"Arquivo:", "$Arquivo deformação"}};
     for (int i = 0; i < 4; ++i) {
         const double y = 14.6 + 3.6 * i;
         h.label(QString::fromUtf8(project[i][0]), QRectF(12.7, y, 15, 3.4), arial8);
@@ -222,8 +227,8 @@ ReportTemplate SpreadsheetLayout::build()
         h.label(QString::fromUtf8(files[i][0]), QRectF(12.7, y, 42, 3.9), arial9);
         h.dataText(Cabecalho, QString::fromUtf8(files[i][1]), QRectF(55.0, y, 150, 3.9), arial9);
     }
-    const char *tolerances[3][2] = {{"Tolerância X:", "$Tolerância X"}, {"Tolerância Y:", "$Tolerância Y"},
-                                    {"Tolerância Z:", "$Tolerância Z"}};
+    const char *tolerances[3][2] = {
+        {"Tolerância X:", "$Tolerância X"}, {"Tolerância Y:", "$Tolerância Y"}, {"Tolerância Z:", "$Tolerância Z"}};
     for (int i = 0; i < 3; ++i) {
         const double y = 31.2 + 3.6 * i;
         h.label(QString::fromUtf8(tolerances[i][0]), QRectF(228.0, y, 20, 3.4), arial8);
@@ -256,8 +261,9 @@ ReportTemplate SpreadsheetLayout::build()
     for (int c = 0; c < 16; ++c) {
         const bool spansBoth = c == 0 || c == 15;
         const double y = spansBoth ? groupTop + (headingBottom - groupTop - textHeight) / 2 : captionTextTop;
-        h.label(QString::fromUtf8(Columns[c].caption), QRectF(left(c) + inset, y, right(c) - left(c) - 2 * inset, textHeight),
-                narrow8, Columns[c].color, TextAlignment::Center);
+        h.label(QString::fromUtf8(Columns[c].caption),
+                QRectF(left(c) + inset, y, right(c) - left(c) - 2 * inset, textHeight), narrow8, Columns[c].color,
+                TextAlignment::Center);
     }
 
     // Detail: one boxed row per record. The box reaches a little below the
@@ -275,8 +281,8 @@ ReportTemplate SpreadsheetLayout::build()
         // The three status texts keep fixed names: the host recolours them.
         const QString name = c >= 12 && c <= 14 ? QStringLiteral("ppDBText%1").arg(24 + c - 12) : QString();
         DataTextElement &e = d.dataText(Detalhes, QString::fromUtf8(col.field),
-                                        QRectF(left(c) + inset, 0.35, right(c) - left(c) - 2 * inset, textHeight), narrow8,
-                                        col.color, TextAlignment::Center, name);
+                                        QRectF(left(c) + inset, 0.35, right(c) - left(c) - 2 * inset, textHeight),
+                                        narrow8, col.color, TextAlignment::Center, name);
         e.setDisplayFormat(col.displayFormat);
         e.setBlankWhenZero(col.blankWhenZero);
     }

@@ -4,10 +4,10 @@
 
 #include "comparison/Dictionary.h"
 #include "comparison/KeptValues.h"
+#include "controls/Translator.h"
 #include "platform/gui/DialogKeys.h"
 #include "platform/gui/ErrorReport.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "controls/Translator.h"
 
 #include <QScreen>
 #include <QStyle>
@@ -39,8 +39,9 @@ TForm3::TForm3(std::function<void()> saveSettings, QWidget *parent)
     // focused button, Escape nothing.
     DialogKeys::install(this);
 
-    new Translator(this, Dictionary::instance(),
-                   {QStringLiteral("Hint"), QStringLiteral("Caption"), QStringLiteral("Filter"), QStringLiteral("Title")});
+    new Translator(
+        this, Dictionary::instance(),
+        {QStringLiteral("Hint"), QStringLiteral("Caption"), QStringLiteral("Filter"), QStringLiteral("Title")});
     errorreport::guarded([this] { FormCreate(); });
 }
 

@@ -24,8 +24,8 @@ void addFields(report::Pipeline &pipeline, const QStringList &names, auto typeOf
 } // namespace
 
 TForm5::TForm5(const ReportSource &source, QWidget *parent)
-    : QWidget(parent), m_source(source), m_cabecalho(QStringLiteral("Cabecalho")), m_detalhes(QStringLiteral("Detalhes")),
-      m_r1(std::make_unique<report::Report>()), m_ppDesigner1(m_r1.get())
+    : QWidget(parent), m_source(source), m_cabecalho(QStringLiteral("Cabecalho")),
+      m_detalhes(QStringLiteral("Detalhes")), m_r1(std::make_unique<report::Report>()), m_ppDesigner1(m_r1.get())
 {
     Form5 = this;
     setObjectName(QStringLiteral("Form5"));

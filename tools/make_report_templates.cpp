@@ -31,14 +31,15 @@ ReportTemplate chartReport()
             header.takeElement(i);
     header.setHeightMm(ChartHeaderHeightMm);
     for (const auto &e : header.elements())
-        if (auto *title = dynamic_cast<LabelElement *>(e.get()); title && title->text() == QStringLiteral("PLANILHA DE DEFORMAÇÃO"))
+        if (auto *title = dynamic_cast<LabelElement *>(e.get());
+            title && title->text() == QStringLiteral("PLANILHA DE DEFORMAÇÃO"))
             title->setText(QStringLiteral("GRÁFICO DE DEFORMAÇÃO"));
 
     // One record: the chart picture over the page's free height.
     tpl.removeBand(BandKind::Detail);
     const PageSetup &page = tpl.pageSetup();
-    const double body = page.pageSizeMm().height() - page.marginsMm.top() - page.marginsMm.bottom() -
-                        ChartHeaderHeightMm - SpreadsheetLayout::FooterHeightMm;
+    const double body = page.pageSizeMm().height() - page.marginsMm.top() - page.marginsMm.bottom()
+                        - ChartHeaderHeightMm - SpreadsheetLayout::FooterHeightMm;
     Band &detail = tpl.addBand(BandKind::Detail, body);
     detail.setPipelineName(QStringLiteral("Detalhes"));
     auto chart = std::make_unique<PictureElement>();
@@ -62,7 +63,8 @@ int main(int argc, char **argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     try {
-        TemplateWriter::writeFile(SpreadsheetLayout::build(), folder.filePath(QStringLiteral("planilha-deformacao.rtm")));
+        TemplateWriter::writeFile(SpreadsheetLayout::build(),
+                                  folder.filePath(QStringLiteral("planilha-deformacao.rtm")));
         TemplateWriter::writeFile(chartReport(), folder.filePath(QStringLiteral("grafico-deformacao.rtm")));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

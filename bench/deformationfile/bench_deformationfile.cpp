@@ -11,23 +11,23 @@
 // (which also syncs and renames), and prints the medians and both ratios.
 
 #include "app/TForm1.h"
+#include "common/TestSupport.h"
 #include "comparison/DeformationFileReader.h"
 #include "comparison/DeformationFileWriter.h"
 #include "comparison/Grading.h"
 #include "comparison/KeptValues.h"
 #include "comparison/ResultsTable.h"
-#include "common/TestSupport.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
 #include <QFile>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,9 +52,13 @@ void fillTable(ResultsTable &t, int points)
             t.setCell(c, r, std::string_view(buf, size_t(n)));
         };
         t.setCell(0, r, "P-" + std::to_string(r));
-        put(1, x); put(2, y); put(3, z);
+        put(1, x);
+        put(2, y);
+        put(3, z);
         t.setCell(4, r, r % 7 ? "PILAR" : "Fundação");
-        put(5, x + 0.004); put(6, y - 0.031); put(7, z);
+        put(5, x + 0.004);
+        put(6, y - 0.031);
+        put(7, z);
         t.setCell(8, r, r % 7 ? "PILAR" : "Fundação");
         t.setCell(9, r, "-0.00400");
         t.setCell(10, r, "0.03100");
@@ -68,8 +72,9 @@ void fillTable(ResultsTable &t, int points)
 }
 
 const DeformationFileHeader kHeader{QStringLiteral("/obra/ref.coo"), QStringLiteral("/obra/lev.coo"),
-                                    QStringLiteral("0.0250"), QStringLiteral("0.0250"), QStringLiteral("0.0250"),
-                                    QStringLiteral("Construtora"), QStringLiteral("Ponte"), QStringLiteral("Trecho 1")};
+                                    QStringLiteral("0.0250"),        QStringLiteral("0.0250"),
+                                    QStringLiteral("0.0250"),        QStringLiteral("Construtora"),
+                                    QStringLiteral("Ponte"),         QStringLiteral("Trecho 1")};
 
 const QString &sampleFile()
 {

@@ -18,7 +18,7 @@ struct Point
 // Code page 1252 bytes, as the suite writes them.
 constexpr const char *kDescriptions[] = {
     "MARCO A\xC7O", "PINO", "ESTA\xC7\xC3O", "V\xC9RTICE", "PILAR N\xBA 3", "CANTONEIRA", "PRISMA \xD3TICO",
-    "CHAPA", "", "PIQUETE"};
+    "CHAPA",        "",     "PIQUETE"};
 
 void put(std::string &line, int first, int width, std::string_view text, bool right)
 {
@@ -81,7 +81,9 @@ bool writeFile(const std::string &path, const std::vector<Point> &points, int la
     std::string out;
     if (layout == 2)
         for (int i = 1; i <= 7; ++i)
-            out += "POLIGONAL OBRA 12 - LINHA DE CABE\xC7" "ALHO " + std::to_string(i) + "\r\n";
+            out += "POLIGONAL OBRA 12 - LINHA DE CABE\xC7"
+                   "ALHO "
+                   + std::to_string(i) + "\r\n";
     out += "$Tipo " + std::to_string(layout) + "\r\n";
     for (const Point &p : points) {
         out += pointLine(p, layout);
@@ -110,8 +112,8 @@ bool CoordinateFileGenerator::write(const std::string &referencePath, const std:
     std::vector<Point> reference;
     reference.reserve(size_t(points) + 8);
     for (int i = 1; i <= points; ++i)
-        reference.push_back({name('P', i), 7400000.0 + spread(rng), 350000.0 + spread(rng), 800.0 + height(rng),
-                             description(rng)});
+        reference.push_back(
+            {name('P', i), 7400000.0 + spread(rng), 350000.0 + spread(rng), 800.0 + height(rng), description(rng)});
     // A few points measured twice in the reference.
     std::uniform_int_distribution<int> anyPoint(0, points - 1);
     const int repeats = std::max(1, points / 200000 + 3);

@@ -30,7 +30,8 @@ struct Mapped
         const int fd = ::open(path.c_str(), O_RDONLY);
         if (fd < 0)
             return false;
-        struct stat st {};
+        struct stat st
+        {};
         ::fstat(fd, &st);
         size = size_t(st.st_size);
         void *p = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;

@@ -11,9 +11,9 @@
 // error rows, one thread.
 struct MinimalJoinResult
 {
-    long rows = 0;      // reference points
-    long paired = 0;    // points that the survey measured
-    long passed = 0;    // axes within the tolerance
+    long rows = 0;        // reference points
+    long paired = 0;      // points that the survey measured
+    long passed = 0;      // axes within the tolerance
     size_t textBytes = 0; // displacement and status texts built
 };
 

@@ -30,7 +30,8 @@ const Files &filesFor(int points)
     static std::map<int, Files> files;
     auto it = files.find(points);
     if (it == files.end()) {
-        Files f{dir.filePath(QStringLiteral("ref%1.coo").arg(points)), dir.filePath(QStringLiteral("sur%1.coo").arg(points))};
+        Files f{dir.filePath(QStringLiteral("ref%1.coo").arg(points)),
+                dir.filePath(QStringLiteral("sur%1.coo").arg(points))};
         CoordinateFileGenerator gen;
         gen.points = points;
         if (!gen.write(f.reference.toStdString(), f.survey.toStdString()))
@@ -128,9 +129,24 @@ void BM_DisplacementText(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReadReference)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadSurveyAndPair)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadPairGrade)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadReference)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadSurveyAndPair)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadPairGrade)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_CellStorage)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NumberConversion);
 BENCHMARK(BM_DisplacementText);

@@ -19,9 +19,9 @@
 #include "comparison/PointPairing.h"
 #include "comparison/ResultsTable.h"
 #include "comparison/TableMemory.h"
+#include "controls/StringAlignGrid.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
-#include "controls/StringAlignGrid.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -31,10 +31,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -244,8 +244,8 @@ int compareWithFloor(const Options &o, int runs, int argc, char **argv)
         programRss.push_back(p.peakMb);
         floorRss.push_back(f.peakMb);
     }
-    std::printf("median: program %.3f s, peak rss %.0f MB; minimal join %.3f s, peak rss %.0f MB\n",
-                median(program), median(programRss), median(floor), median(floorRss));
+    std::printf("median: program %.3f s, peak rss %.0f MB; minimal join %.3f s, peak rss %.0f MB\n", median(program),
+                median(programRss), median(floor), median(floorRss));
     std::printf("ratio program / minimal join: %.2f (table memory: %s%s)\n", median(program) / median(floor),
                 tablememory::strategy().hugePages ? "huge pages" : "plain pages",
                 tablememory::strategy().prefault ? ", prefaulted" : "");
@@ -293,7 +293,8 @@ int main(int argc, char **argv)
     if (o.reference.isEmpty() || o.survey.isEmpty()) {
         std::fprintf(stderr,
                      "usage: %s --reference FILE --survey FILE [--reference-layout N] [--survey-layout N] "
-                     "[--tolerance T] [--grid] [--floor [--runs N] [--awk SCRIPT]] [--memory plain|huge|prefault|huge+prefault]\n",
+                     "[--tolerance T] [--grid] [--floor [--runs N] [--awk SCRIPT]] [--memory "
+                     "plain|huge|prefault|huge+prefault]\n",
                      argv[0]);
         return 2;
     }

@@ -8,10 +8,10 @@
 //
 // --keep DIR leaves both PDFs in DIR for a look.
 
+#include "report_common/SampleReport.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PdfExporter.h"
 #include "reportengine/engine/ReportLayout.h"
-#include "report_common/SampleReport.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -78,7 +78,8 @@ double engineSeconds(const QString &pdf, int runs)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), QDateTime(QDate(2024, 3, 9), QTime(14, 5, 7)));
+        const PreparedReport out =
+            ReportLayout::prepare(tpl, data.pipelines(), QDateTime(QDate(2024, 3, 9), QTime(14, 5, 7)));
         PdfExporter().write(out, pdf);
         best = std::min(best, timer.nsecsElapsed() / 1e9);
     }

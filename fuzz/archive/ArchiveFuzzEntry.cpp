@@ -15,7 +15,8 @@ int archiveFuzzOneInput(const std::uint8_t *data, std::size_t size)
         if (report.pageCount() < 1)
             std::abort();
         const QByteArray written = report::ArchiveWriter::toBytes(report);
-        const QByteArray again = report::ArchiveWriter::toBytes(report::ArchiveReader::fromBytes(written, QStringLiteral("again.raf")));
+        const QByteArray again =
+            report::ArchiveWriter::toBytes(report::ArchiveReader::fromBytes(written, QStringLiteral("again.raf")));
         if (written != again)
             std::abort();
         report::PagePainter::render(report, 0, 4.0);

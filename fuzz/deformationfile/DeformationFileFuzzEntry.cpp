@@ -62,7 +62,10 @@ std::vector<std::string> splitLines(std::string_view bytes)
 }
 
 // A cell as the writer lays it out and the reader gives it back.
-std::string afterRoundTrip(std::string_view cell) { return !cell.empty() && cell[0] == '*' ? std::string() : std::string(cell); }
+std::string afterRoundTrip(std::string_view cell)
+{
+    return !cell.empty() && cell[0] == '*' ? std::string() : std::string(cell);
+}
 
 QString checkTable(const ResultsTable &t, int rows)
 {
@@ -76,7 +79,8 @@ QString checkTable(const ResultsTable &t, int rows)
             const std::string bytes = cp1252::fromUtf8(v);
             if (bytes.size() > 15)
                 return QStringLiteral("cell %1,%2 longer than 15 characters").arg(c).arg(r);
-            if (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) < 33 || static_cast<unsigned char>(bytes.back()) < 33))
+            if (!bytes.empty()
+                && (static_cast<unsigned char>(bytes.front()) < 33 || static_cast<unsigned char>(bytes.back()) < 33))
                 return QStringLiteral("cell %1,%2 not trimmed").arg(c).arg(r);
             if (c >= ResultsTable::ColSitX) {
                 const ResultsTable::CellFont f = t.FontCell(c, r);

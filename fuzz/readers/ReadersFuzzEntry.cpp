@@ -60,8 +60,10 @@ int readersFuzzOneInput(const std::uint8_t *data, std::size_t size)
         for (int r = 1; r < table.rowCount(); ++r)
             for (int c = ResultsTable::ColPoint; c <= ResultsTable::ColDesc0; ++c) {
                 const std::string_view v = table.cell(c, r);
-                check(v.size() <= 45 && (v.empty() || (static_cast<unsigned char>(v.front()) >= 33
-                                                       && static_cast<unsigned char>(v.back()) >= 33)));
+                check(v.size() <= 45
+                      && (v.empty()
+                          || (static_cast<unsigned char>(v.front()) >= 33
+                              && static_cast<unsigned char>(v.back()) >= 33)));
             }
         table.ClearCellsFrom(ResultsTable::ColX1, 1);
         readSurveyFile(table, survey.path(), surveyLayout);

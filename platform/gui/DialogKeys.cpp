@@ -38,11 +38,8 @@ bool DialogKeys::eventFilter(QObject *watched, QEvent *event)
         target = focused && focused->window() == m_dialog ? focused : m_default.data();
         break;
     }
-    case Qt::Key_Escape:
-        target = m_cancel.data();
-        break;
-    default:
-        return false;
+    case Qt::Key_Escape: target = m_cancel.data(); break;
+    default: return false;
     }
     if (target && target->isVisible() && target->isEnabled())
         target->click();

@@ -16,7 +16,7 @@ struct FileRequest
     QString filter;
     int filterIndex = 1;
     QString fileName;
-    QString defaultExt;      // without the point
+    QString defaultExt; // without the point
     QString initialDir;
     bool overwritePrompt = false; // save dialogs: ask before replacing a file
     bool fileMustExist = false;   // open dialogs
@@ -24,8 +24,14 @@ struct FileRequest
 
 // Message box flags and answers, with the platform's values.
 enum MessageFlags : unsigned {
-    MbOk = 0x0, MbOkCancel = 0x1, MbYesNoCancel = 0x3, MbYesNo = 0x4,
-    MbIconError = 0x10, MbIconQuestion = 0x20, MbIconWarning = 0x30, MbIconInformation = 0x40,
+    MbOk = 0x0,
+    MbOkCancel = 0x1,
+    MbYesNoCancel = 0x3,
+    MbYesNo = 0x4,
+    MbIconError = 0x10,
+    MbIconQuestion = 0x20,
+    MbIconWarning = 0x30,
+    MbIconInformation = 0x40,
     MbTaskModal = 0x2000,
 };
 enum MessageResult : int { IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7 };

@@ -25,10 +25,11 @@ void setRecorder(Recorder recorder);
 bool guarded(const std::function<void()> &body);
 
 // Binds a window's event handler to a signal, run inside the report.
-template <typename Sender, typename Signal, typename Receiver>
+template<typename Sender, typename Signal, typename Receiver>
 QMetaObject::Connection connectHandler(Sender *sender, Signal signal, Receiver *receiver, void (Receiver::*handler)())
 {
-    return QObject::connect(sender, signal, receiver, [receiver, handler] { guarded([&] { (receiver->*handler)(); }); });
+    return QObject::connect(sender, signal, receiver,
+                            [receiver, handler] { guarded([&] { (receiver->*handler)(); }); });
 }
 
 } // namespace errorreport

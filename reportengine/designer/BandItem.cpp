@@ -21,29 +21,18 @@ BandItem::BandItem(DesignScene &scene, BandKind kind, double heightMm, double wi
 QString BandItem::title(BandKind kind)
 {
     switch (kind) {
-    case BandKind::Header:
-        return QStringLiteral("Cabeçalho");
-    case BandKind::Title:
-        return QStringLiteral("Título");
-    case BandKind::Detail:
-        return QStringLiteral("Detalhe");
-    case BandKind::Summary:
-        return QStringLiteral("Sumário");
-    case BandKind::Footer:
-        return QStringLiteral("Rodapé");
+    case BandKind::Header: return QStringLiteral("Cabeçalho");
+    case BandKind::Title: return QStringLiteral("Título");
+    case BandKind::Detail: return QStringLiteral("Detalhe");
+    case BandKind::Summary: return QStringLiteral("Sumário");
+    case BandKind::Footer: return QStringLiteral("Rodapé");
     }
     return {};
 }
 
-QRectF BandItem::barRect() const
-{
-    return QRectF(0, m_heightMm, m_widthMm, DesignScene::BarHeightMm);
-}
+QRectF BandItem::barRect() const { return QRectF(0, m_heightMm, m_widthMm, DesignScene::BarHeightMm); }
 
-QRectF BandItem::boundingRect() const
-{
-    return QRectF(0, 0, m_widthMm, m_heightMm + DesignScene::BarHeightMm);
-}
+QRectF BandItem::boundingRect() const { return QRectF(0, 0, m_widthMm, m_heightMm + DesignScene::BarHeightMm); }
 
 void BandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
@@ -85,8 +74,7 @@ void BandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
     painter->setPen(QColor(40, 44, 52));
     const QRectF barPixels(bar.left() * scale + 6, bar.top() * scale, bar.width() * scale - 12, bar.height() * scale);
     painter->drawText(barPixels, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u25B2 ") + title(m_kind));
-    painter->drawText(barPixels, Qt::AlignVCenter | Qt::AlignRight,
-                      QStringLiteral("%1 mm").arg(m_heightMm, 0, 'f', 2));
+    painter->drawText(barPixels, Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("%1 mm").arg(m_heightMm, 0, 'f', 2));
     painter->restore();
 }
 

@@ -12,8 +12,7 @@ namespace report {
 QString DesignAppearance::placeholderText(const Element &element)
 {
     switch (element.kind()) {
-    case ElementKind::Label:
-        return static_cast<const LabelElement &>(element).text();
+    case ElementKind::Label: return static_cast<const LabelElement &>(element).text();
     case ElementKind::DataText: {
         const auto &e = static_cast<const DataTextElement &>(element);
         return e.fieldName().isEmpty() ? e.name() : e.fieldName();
@@ -26,20 +25,15 @@ QString DesignAppearance::placeholderText(const Element &element)
         const auto &e = static_cast<const SystemVariableElement &>(element);
         switch (e.variable()) {
         case SystemVariable::PrintDate:
-        case SystemVariable::PrintTime:
-            return e.dateTimeFormat();
-        case SystemVariable::PageNumber:
-            return QStringLiteral("N");
-        case SystemVariable::PageCount:
-            return QStringLiteral("M");
-        case SystemVariable::PageSetDesc:
-            return e.pageSetText(QStringLiteral("N"), QStringLiteral("M"));
+        case SystemVariable::PrintTime: return e.dateTimeFormat();
+        case SystemVariable::PageNumber: return QStringLiteral("N");
+        case SystemVariable::PageCount: return QStringLiteral("M");
+        case SystemVariable::PageSetDesc: return e.pageSetText(QStringLiteral("N"), QStringLiteral("M"));
         }
         break;
     }
     case ElementKind::Line:
-    case ElementKind::Shape:
-        break;
+    case ElementKind::Shape: break;
     }
     return {};
 }
@@ -47,12 +41,9 @@ QString DesignAppearance::placeholderText(const Element &element)
 bool DesignAppearance::needsOutline(const Element &element)
 {
     switch (element.kind()) {
-    case ElementKind::Line:
-        return false;
-    case ElementKind::Shape:
-        return static_cast<const ShapeElement &>(element).penWeightPt() <= 0;
-    default:
-        return true;
+    case ElementKind::Line: return false;
+    case ElementKind::Shape: return static_cast<const ShapeElement &>(element).penWeightPt() <= 0;
+    default: return true;
     }
 }
 
@@ -74,9 +65,7 @@ PreparedPage DesignAppearance::primitives(const Element &element)
         p.takeLookOf(element);
         p.lineMm = static_cast<const LineElement &>(element).lineMm().translated(-box.topLeft());
         break;
-    case ElementKind::Shape:
-        p.takeLookOf(element);
-        break;
+    case ElementKind::Shape: p.takeLookOf(element); break;
     case ElementKind::Picture: {
         PreparedPrimitive fill = p;
         fill.kind = PreparedPrimitive::Kind::Rectangle;

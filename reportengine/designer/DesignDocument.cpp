@@ -14,8 +14,7 @@ class DesignDocument::SnapshotCommand final : public QUndoCommand
 public:
     SnapshotCommand(DesignDocument &doc, const QString &text, ReportTemplate before, ReportTemplate after)
         : QUndoCommand(text), m_doc(doc), m_before(std::move(before)), m_after(std::move(after))
-    {
-    }
+    {}
     void undo() override { restore(m_before); }
     void redo() override { restore(m_after); }
 
@@ -35,8 +34,7 @@ private:
 
 DesignDocument::DesignDocument(ReportTemplate &tpl, QObject *parent)
     : QObject(parent), m_template(tpl), m_undoStack(new QUndoStack(this))
-{
-}
+{}
 
 DesignDocument::~DesignDocument() = default;
 
@@ -52,15 +50,9 @@ void DesignDocument::edit(const QString &text, const std::function<void(ReportTe
     m_undoStack->push(new SnapshotCommand(*this, text, std::move(before), std::move(after)));
 }
 
-bool DesignDocument::isModified() const
-{
-    return !m_undoStack->isClean();
-}
+bool DesignDocument::isModified() const { return !m_undoStack->isClean(); }
 
-void DesignDocument::markSaved()
-{
-    m_undoStack->setClean();
-}
+void DesignDocument::markSaved() { m_undoStack->setClean(); }
 
 void DesignDocument::revertToSaved()
 {

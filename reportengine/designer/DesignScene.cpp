@@ -1,11 +1,11 @@
 #include "reportengine/designer/DesignScene.h"
 
-#include "reportengine/engine/Pipeline.h"
-#include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/designer/BandItem.h"
 #include "reportengine/designer/DesignDocument.h"
 #include "reportengine/designer/ElementItem.h"
 #include "reportengine/designer/TemplateEdits.h"
+#include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/ReportTemplate.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -239,7 +239,8 @@ void DesignScene::commitResize(const QString &name, const QRectF &rectMm)
 
 void DesignScene::commitLine(const QString &name, const QLineF &lineMm)
 {
-    m_document.edit(QStringLiteral("Redimensionar"), [&](ReportTemplate &tpl) { TemplateEdits::setLineEnds(tpl, name, lineMm); });
+    m_document.edit(QStringLiteral("Redimensionar"),
+                    [&](ReportTemplate &tpl) { TemplateEdits::setLineEnds(tpl, name, lineMm); });
     scheduleRebuild();
 }
 

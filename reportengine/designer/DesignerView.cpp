@@ -1,8 +1,8 @@
 #include "reportengine/designer/DesignerView.h"
 
-#include "reportengine/engine/PageSetup.h"
 #include "reportengine/designer/DesignScene.h"
 #include "reportengine/designer/RulerBar.h"
+#include "reportengine/engine/PageSetup.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -46,14 +46,16 @@ void DesignerView::setZoomPercent(int percent)
     Q_EMIT zoomChanged(percent);
 }
 
-template<class Handler> void DesignerView::withShiftAsControl(QMouseEvent *event, Handler handler)
+template<class Handler>
+void DesignerView::withShiftAsControl(QMouseEvent *event, Handler handler)
 {
     if (!(event->modifiers() & Qt::ShiftModifier)) {
         handler(event);
         return;
     }
-    QMouseEvent swapped(event->type(), event->position(), event->scenePosition(), event->globalPosition(), event->button(),
-                        event->buttons(), (event->modifiers() & ~Qt::ShiftModifier) | Qt::ControlModifier, event->pointingDevice());
+    QMouseEvent swapped(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                        event->button(), event->buttons(),
+                        (event->modifiers() & ~Qt::ShiftModifier) | Qt::ControlModifier, event->pointingDevice());
     handler(&swapped);
     event->setAccepted(swapped.isAccepted());
 }
@@ -85,18 +87,10 @@ void DesignerView::keyPressEvent(QKeyEvent *event)
     m_scene->rebuildIfDirty();
     double dx = 0, dy = 0;
     switch (event->key()) {
-    case Qt::Key_Left:
-        dx = -1;
-        break;
-    case Qt::Key_Right:
-        dx = 1;
-        break;
-    case Qt::Key_Up:
-        dy = -1;
-        break;
-    case Qt::Key_Down:
-        dy = 1;
-        break;
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
     case Qt::Key_Escape:
         if (m_scene->tool())
             m_scene->setTool(std::nullopt);
@@ -104,9 +98,7 @@ void DesignerView::keyPressEvent(QKeyEvent *event)
             m_scene->selectNames({});
         event->accept();
         return;
-    default:
-        QGraphicsView::keyPressEvent(event);
-        return;
+    default: QGraphicsView::keyPressEvent(event); return;
     }
     if (event->modifiers() & Qt::ShiftModifier) {
         m_scene->resizeSelection(dx * m_scene->gridMm(), dy * m_scene->gridMm());

@@ -39,7 +39,8 @@ protected:
 
 private:
     // The scene's selection toggle is on Ctrl; the designer's is on Shift.
-    template<class Handler> void withShiftAsControl(QMouseEvent *event, Handler handler);
+    template<class Handler>
+    void withShiftAsControl(QMouseEvent *event, Handler handler);
 
     DesignScene *m_scene;
     RulerBar *m_topRuler;

@@ -1,10 +1,10 @@
 #include "reportengine/designer/ElementItem.h"
 
+#include "reportengine/designer/DesignAppearance.h"
+#include "reportengine/designer/DesignScene.h"
 #include "reportengine/engine/LineElement.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PageSetup.h"
-#include "reportengine/designer/DesignAppearance.h"
-#include "reportengine/designer/DesignScene.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
@@ -63,7 +63,8 @@ QPainterPath ElementItem::shape() const
     path.addRect(QRectF(QPointF(0, 0), m_size));
     if (isSelected())
         for (const QPointF &h : handlePoints())
-            path.addRect(QRectF(h.x() - m_scene.handleMm() / 2, h.y() - m_scene.handleMm() / 2, m_scene.handleMm(), m_scene.handleMm()));
+            path.addRect(QRectF(h.x() - m_scene.handleMm() / 2, h.y() - m_scene.handleMm() / 2, m_scene.handleMm(),
+                                m_scene.handleMm()));
     return path;
 }
 
@@ -120,7 +121,8 @@ int ElementItem::handleAt(QPointF localPos) const
     const double reach = m_scene.handleMm() * 0.75;
     const std::vector<QPointF> points = handlePoints();
     for (int i = 0; i < int(points.size()); ++i)
-        if (std::abs(localPos.x() - points[size_t(i)].x()) <= reach && std::abs(localPos.y() - points[size_t(i)].y()) <= reach)
+        if (std::abs(localPos.x() - points[size_t(i)].x()) <= reach
+            && std::abs(localPos.y() - points[size_t(i)].y()) <= reach)
             return i;
     return -1;
 }
@@ -138,8 +140,9 @@ QVariant ElementItem::itemChange(GraphicsItemChange change, const QVariant &valu
 
 void ElementItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 {
-    static const Qt::CursorShape boxCursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
-                                                 Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    static const Qt::CursorShape boxCursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
+                                                 Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                                 Qt::SizeBDiagCursor, Qt::SizeHorCursor};
     const int handle = handleAt(event->pos());
     if (handle < 0)
         setCursor(Qt::SizeAllCursor);
@@ -150,7 +153,8 @@ void ElementItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 
 void ElementItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    m_resizing = event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ControlModifier) ? handleAt(event->pos()) : -1;
+    m_resizing =
+        event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ControlModifier) ? handleAt(event->pos()) : -1;
     if (m_resizing < 0) {
         QGraphicsItem::mousePressEvent(event);
         return;
@@ -175,7 +179,8 @@ void ElementItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
             line.setP2(p);
         static_cast<LineElement &>(*m_element).setLineMm(line);
     } else {
-        double left = m_startRect.left(), top = m_startRect.top(), right = m_startRect.right(), bottom = m_startRect.bottom();
+        double left = m_startRect.left(), top = m_startRect.top(), right = m_startRect.right(),
+               bottom = m_startRect.bottom();
         if (m_resizing == 0 || m_resizing == 6 || m_resizing == 7)
             left = std::min(p.x(), right);
         if (m_resizing >= 2 && m_resizing <= 4)

@@ -54,8 +54,8 @@ private:
     bool m_outline;
     PreparedPage m_look;
     int m_resizing = -1;
-    QRectF m_startRect;   // band millimetres, at the press
-    QLineF m_startLine;   // local, at the press
+    QRectF m_startRect; // band millimetres, at the press
+    QLineF m_startLine; // local, at the press
 };
 
 } // namespace report

@@ -1,19 +1,19 @@
 #include "reportengine/designer/PropertyPanel.h"
 
 #include "platform/gui/Dialogs.h"
-#include "reportengine/engine/DataTextElement.h"
-#include "reportengine/engine/LabelElement.h"
-#include "reportengine/engine/LineElement.h"
-#include "reportengine/engine/Pipeline.h"
-#include "reportengine/engine/PictureElement.h"
-#include "reportengine/engine/ReportTemplate.h"
-#include "reportengine/engine/ShapeElement.h"
-#include "reportengine/engine/SystemVariableElement.h"
 #include "reportengine/designer/BandItem.h"
 #include "reportengine/designer/ColorButton.h"
 #include "reportengine/designer/DesignDocument.h"
 #include "reportengine/designer/DesignScene.h"
+#include "reportengine/engine/DataTextElement.h"
 #include "reportengine/engine/EngineText.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/engine/ShapeElement.h"
+#include "reportengine/engine/SystemVariableElement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,23 +34,18 @@ namespace {
 constexpr unsigned bit(ElementKind k) { return 1u << unsigned(k); }
 constexpr unsigned TextKinds = bit(ElementKind::Label) | bit(ElementKind::DataText) | bit(ElementKind::SystemVariable);
 constexpr unsigned AllKinds = TextKinds | bit(ElementKind::Line) | bit(ElementKind::Shape) | bit(ElementKind::Picture);
-constexpr BandKind BandKinds[] = {BandKind::Header, BandKind::Title, BandKind::Detail, BandKind::Summary, BandKind::Footer};
+constexpr BandKind BandKinds[] = {BandKind::Header, BandKind::Title, BandKind::Detail, BandKind::Summary,
+                                  BandKind::Footer};
 
 QString kindTitle(ElementKind kind)
 {
     switch (kind) {
-    case ElementKind::Label:
-        return QStringLiteral("Rótulo");
-    case ElementKind::DataText:
-        return QStringLiteral("Texto de dados");
-    case ElementKind::SystemVariable:
-        return QStringLiteral("Variável do sistema");
-    case ElementKind::Line:
-        return QStringLiteral("Linha");
-    case ElementKind::Shape:
-        return QStringLiteral("Forma");
-    case ElementKind::Picture:
-        return QStringLiteral("Imagem");
+    case ElementKind::Label: return QStringLiteral("Rótulo");
+    case ElementKind::DataText: return QStringLiteral("Texto de dados");
+    case ElementKind::SystemVariable: return QStringLiteral("Variável do sistema");
+    case ElementKind::Line: return QStringLiteral("Linha");
+    case ElementKind::Shape: return QStringLiteral("Forma");
+    case ElementKind::Picture: return QStringLiteral("Imagem");
     }
     return {};
 }
@@ -94,7 +89,8 @@ void fillPipelineNames(QComboBox *box, const std::vector<Pipeline *> &pipelines,
     selectText(box, current);
 }
 
-template<class T> T *named(T *widget, const QString &name)
+template<class T>
+T *named(T *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
@@ -162,8 +158,9 @@ void PropertyPanel::buildElementEditors()
     });
 
     m_variable = comboBox(QStringLiteral("variable"),
-                          {QStringLiteral("Data de impressão"), QStringLiteral("Hora de impressão"), QStringLiteral("Número da página"),
-                           QStringLiteral("Total de páginas"), QStringLiteral("Página N de M")},
+                          {QStringLiteral("Data de impressão"), QStringLiteral("Hora de impressão"),
+                           QStringLiteral("Número da página"), QStringLiteral("Total de páginas"),
+                           QStringLiteral("Página N de M")},
                           box);
     row(QStringLiteral("Variável"), m_variable, bit(ElementKind::SystemVariable));
     connect(m_variable, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -175,14 +172,16 @@ void PropertyPanel::buildElementEditors()
     row(QStringLiteral("Redação"), m_wording, bit(ElementKind::SystemVariable));
     connect(m_wording, &QLineEdit::editingFinished, this, [this] {
         const QString text = m_wording->text();
-        editElement(QStringLiteral("Redação"), [&](Element &e) { static_cast<SystemVariableElement &>(e).setWording(text); });
+        editElement(QStringLiteral("Redação"),
+                    [&](Element &e) { static_cast<SystemVariableElement &>(e).setWording(text); });
     });
     m_dateFormat = named(new QLineEdit(box), QStringLiteral("dateFormat"));
     m_dateFormat->setToolTip(QStringLiteral("dd MM yyyy HH mm ss"));
     row(QStringLiteral("Formato"), m_dateFormat, bit(ElementKind::SystemVariable));
     connect(m_dateFormat, &QLineEdit::editingFinished, this, [this] {
         const QString text = m_dateFormat->text();
-        editElement(QStringLiteral("Formato"), [&](Element &e) { static_cast<SystemVariableElement &>(e).setDisplayFormat(text); });
+        editElement(QStringLiteral("Formato"),
+                    [&](Element &e) { static_cast<SystemVariableElement &>(e).setDisplayFormat(text); });
     });
 
     const unsigned bound = bit(ElementKind::DataText) | bit(ElementKind::Picture);
@@ -210,28 +209,33 @@ void PropertyPanel::buildElementEditors()
     });
 
     m_displayFormat = comboBox(QStringLiteral("displayFormat"),
-                               {QString(), QStringLiteral("#,0.000;-#,0.000"), QStringLiteral("0.000"), QStringLiteral("0.00"),
-                                QStringLiteral("0.0000"), QStringLiteral("#,0.00;-#,0.00")},
+                               {QString(), QStringLiteral("#,0.000;-#,0.000"), QStringLiteral("0.000"),
+                                QStringLiteral("0.00"), QStringLiteral("0.0000"), QStringLiteral("#,0.00;-#,0.00")},
                                box);
     m_displayFormat->setEditable(true);
     m_displayFormat->setInsertPolicy(QComboBox::NoInsert);
     row(QStringLiteral("Formato de exibição"), m_displayFormat, bit(ElementKind::DataText));
     auto applyFormat = [this] {
         const QString format = m_displayFormat->currentText();
-        editElement(QStringLiteral("Formato de exibição"), [&](Element &e) { static_cast<DataTextElement &>(e).setDisplayFormat(format); });
+        editElement(QStringLiteral("Formato de exibição"),
+                    [&](Element &e) { static_cast<DataTextElement &>(e).setDisplayFormat(format); });
     };
     connect(m_displayFormat->lineEdit(), &QLineEdit::editingFinished, this, applyFormat);
     connect(m_displayFormat, &QComboBox::activated, this, applyFormat);
-    m_blankWhenZero = named(new QCheckBox(QStringLiteral("Em branco quando zero"), box), QStringLiteral("blankWhenZero"));
+    m_blankWhenZero =
+        named(new QCheckBox(QStringLiteral("Em branco quando zero"), box), QStringLiteral("blankWhenZero"));
     row(QString(), m_blankWhenZero, bit(ElementKind::DataText));
     connect(m_blankWhenZero, &QCheckBox::toggled, this, [this](bool on) {
-        editElement(QStringLiteral("Em branco quando zero"), [&](Element &e) { static_cast<DataTextElement &>(e).setBlankWhenZero(on); });
+        editElement(QStringLiteral("Em branco quando zero"),
+                    [&](Element &e) { static_cast<DataTextElement &>(e).setBlankWhenZero(on); });
     });
 
-    m_alignment = comboBox(QStringLiteral("alignment"), {QStringLiteral("Esquerda"), QStringLiteral("Centro"), QStringLiteral("Direita")}, box);
+    m_alignment = comboBox(QStringLiteral("alignment"),
+                           {QStringLiteral("Esquerda"), QStringLiteral("Centro"), QStringLiteral("Direita")}, box);
     row(QStringLiteral("Alinhamento"), m_alignment, TextKinds);
     connect(m_alignment, &QComboBox::currentIndexChanged, this, [this](int index) {
-        editElement(QStringLiteral("Alinhamento"), [&](Element &e) { static_cast<TextElement &>(e).setAlignment(TextAlignment(index)); });
+        editElement(QStringLiteral("Alinhamento"),
+                    [&](Element &e) { static_cast<TextElement &>(e).setAlignment(TextAlignment(index)); });
     });
 
     m_fontFamily = named(new QFontComboBox(box), QStringLiteral("fontFamily"));
@@ -265,7 +269,8 @@ void PropertyPanel::buildElementEditors()
     auto *styles = new QWidget(box);
     auto *stylesLayout = new QHBoxLayout(styles);
     stylesLayout->setContentsMargins(0, 0, 0, 0);
-    auto styleButton = [styles](const QString &letter, const QString &name, const QString &tip, void (QFont::*set)(bool)) {
+    auto styleButton = [styles](const QString &letter, const QString &name, const QString &tip,
+                                void (QFont::*set)(bool)) {
         auto *b = named(new QToolButton(styles), name);
         b->setText(letter);
         b->setToolTip(tip);
@@ -277,7 +282,8 @@ void PropertyPanel::buildElementEditors()
     };
     m_bold = styleButton(QStringLiteral("N"), QStringLiteral("bold"), QStringLiteral("Negrito"), &QFont::setBold);
     m_italic = styleButton(QStringLiteral("I"), QStringLiteral("italic"), QStringLiteral("Itálico"), &QFont::setItalic);
-    m_underline = styleButton(QStringLiteral("S"), QStringLiteral("underline"), QStringLiteral("Sublinhado"), &QFont::setUnderline);
+    m_underline = styleButton(QStringLiteral("S"), QStringLiteral("underline"), QStringLiteral("Sublinhado"),
+                              &QFont::setUnderline);
     stylesLayout->addWidget(m_bold);
     stylesLayout->addWidget(m_italic);
     stylesLayout->addWidget(m_underline);
@@ -333,7 +339,8 @@ void PropertyPanel::buildElementEditors()
     m_lineStyle = comboBox(QStringLiteral("lineStyle"), {QStringLiteral("Simples"), QStringLiteral("Dupla")}, box);
     row(QStringLiteral("Traço"), m_lineStyle, bit(ElementKind::Line));
     connect(m_lineStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
-        editElement(QStringLiteral("Traço"), [&](Element &e) { static_cast<LineElement &>(e).setStyle(LineStyle(index)); });
+        editElement(QStringLiteral("Traço"),
+                    [&](Element &e) { static_cast<LineElement &>(e).setStyle(LineStyle(index)); });
     });
     m_weight = named(new QDoubleSpinBox(box), QStringLiteral("weight"));
     m_weight->setRange(0, 72);
@@ -352,10 +359,12 @@ void PropertyPanel::buildElementEditors()
         });
     });
 
-    m_pictureScaling = comboBox(QStringLiteral("pictureScaling"), {QStringLiteral("Manter proporção"), QStringLiteral("Esticar")}, box);
+    m_pictureScaling = comboBox(QStringLiteral("pictureScaling"),
+                                {QStringLiteral("Manter proporção"), QStringLiteral("Esticar")}, box);
     row(QStringLiteral("Ajuste"), m_pictureScaling, bit(ElementKind::Picture));
     connect(m_pictureScaling, &QComboBox::currentIndexChanged, this, [this](int index) {
-        editElement(QStringLiteral("Ajuste da imagem"), [&](Element &e) { static_cast<PictureElement &>(e).setKeepAspectRatio(index == 0); });
+        editElement(QStringLiteral("Ajuste da imagem"),
+                    [&](Element &e) { static_cast<PictureElement &>(e).setKeepAspectRatio(index == 0); });
     });
 }
 
@@ -367,7 +376,10 @@ void PropertyPanel::buildPageEditors()
         doc.edit(text, [&](ReportTemplate &tpl) { change(tpl.pageSetup()); });
     };
 
-    m_paper = comboBox(QStringLiteral("paper"), {QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("Letter"), QStringLiteral("Legal")}, box);
+    m_paper = comboBox(QStringLiteral("paper"),
+                       {QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("Letter"),
+                        QStringLiteral("Legal")},
+                       box);
     m_pageForm->addRow(QStringLiteral("Papel"), m_paper);
     connect(m_paper, &QComboBox::currentIndexChanged, this, [this, editPage] {
         if (m_updating)
@@ -375,7 +387,8 @@ void PropertyPanel::buildPageEditors()
         const QString name = m_paper->currentText();
         editPage(QStringLiteral("Papel"), [&](PageSetup &p) { p.setPaperByName(name); });
     });
-    m_orientation = comboBox(QStringLiteral("orientation"), {QStringLiteral("Retrato"), QStringLiteral("Paisagem")}, box);
+    m_orientation =
+        comboBox(QStringLiteral("orientation"), {QStringLiteral("Retrato"), QStringLiteral("Paisagem")}, box);
     m_pageForm->addRow(QStringLiteral("Orientação"), m_orientation);
     connect(m_orientation, &QComboBox::currentIndexChanged, this, [this, editPage](int index) {
         if (m_updating)
@@ -395,7 +408,8 @@ void PropertyPanel::buildPageEditors()
         connect(b, &QDoubleSpinBox::editingFinished, this, [this, editPage] {
             if (m_updating)
                 return;
-            const QMarginsF margins(m_marginLeft->value(), m_marginTop->value(), m_marginRight->value(), m_marginBottom->value());
+            const QMarginsF margins(m_marginLeft->value(), m_marginTop->value(), m_marginRight->value(),
+                                    m_marginBottom->value());
             editPage(QStringLiteral("Margens"), [&](PageSetup &p) { p.marginsMm = margins; });
         });
     }
@@ -440,7 +454,8 @@ void PropertyPanel::refresh()
 {
     m_updating = true;
     const QStringList names = m_scene.selectedNames();
-    const Element *element = names.size() == 1 ? m_scene.document().reportTemplate().findElement(names.front()) : nullptr;
+    const Element *element =
+        names.size() == 1 ? m_scene.document().reportTemplate().findElement(names.front()) : nullptr;
     m_elementBox->setVisible(element != nullptr);
     m_pageBox->setVisible(names.isEmpty());
     m_current = element ? element->name() : QString();
@@ -480,9 +495,7 @@ void PropertyPanel::showElement(const Element &element)
         m_background->setColor(t->backgroundColor());
     }
     switch (element.kind()) {
-    case ElementKind::Label:
-        m_text->setText(static_cast<const LabelElement &>(element).text());
-        break;
+    case ElementKind::Label: m_text->setText(static_cast<const LabelElement &>(element).text()); break;
     case ElementKind::DataText: {
         const auto &e = static_cast<const DataTextElement &>(element);
         fillFields(e.pipelineName(), e.fieldName(), false);
@@ -610,7 +623,8 @@ void PropertyPanel::applyGeometry()
     };
     editElement(QStringLiteral("Posição e tamanho"), [&](Element &e) {
         const QRectF r = e.rectMm();
-        e.setRectMm(QRectF(pick(m_left, r.left()), pick(m_top, r.top()), pick(m_width, r.width()), pick(m_height, r.height())));
+        e.setRectMm(
+            QRectF(pick(m_left, r.left()), pick(m_top, r.top()), pick(m_width, r.width()), pick(m_height, r.height())));
     });
 }
 

@@ -2,13 +2,13 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ErrorReport.h"
-#include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/designer/DesignDocument.h"
 #include "reportengine/designer/DesignScene.h"
 #include "reportengine/designer/DesignerView.h"
 #include "reportengine/designer/PropertyPanel.h"
-#include "reportengine/widgets/Report.h"
 #include "reportengine/engine/EngineText.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/widgets/Report.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -39,13 +39,11 @@ constexpr double PasteStepMm = 2.0;
 
 } // namespace
 
-void ReportDesigner::setHelpHandler(HelpHandler handler)
-{
-    helpHandler() = std::move(handler);
-}
+void ReportDesigner::setHelpHandler(HelpHandler handler) { helpHandler() = std::move(handler); }
 
 ReportDesigner::ReportDesigner(QWidget *parent)
-    : QDialog(parent), m_splitter(new QSplitter(Qt::Horizontal, this)), m_status(new QLabel(this)), m_zoom(new QComboBox(this))
+    : QDialog(parent), m_splitter(new QSplitter(Qt::Horizontal, this)), m_status(new QLabel(this)),
+      m_zoom(new QComboBox(this))
 {
     setObjectName(QStringLiteral("reportDesigner"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -65,10 +63,7 @@ ReportDesigner::ReportDesigner(QWidget *parent)
     setReport(nullptr);
 }
 
-ReportDesigner::~ReportDesigner()
-{
-    releaseEditor();
-}
+ReportDesigner::~ReportDesigner() { releaseEditor(); }
 
 void ReportDesigner::releaseEditor()
 {
@@ -99,24 +94,34 @@ void ReportDesigner::buildMenus()
     };
 
     QMenu *file = bar->addMenu(QStringLiteral("&Arquivo"));
-    add(file, QStringLiteral("&Salvar"), QStringLiteral("actionSave"), [this] { save(); }, QKeySequence::Save);
+    add(
+        file, QStringLiteral("&Salvar"), QStringLiteral("actionSave"), [this] { save(); }, QKeySequence::Save);
     add(file, QStringLiteral("Salvar &Como..."), QStringLiteral("actionSaveAs"), [this] { saveAs(); });
     file->addSeparator();
-    QAction *previewAction =
-        add(file, QStringLiteral("&Visualizar Impressão"), QStringLiteral("actionPreview"), [this] { preview(); }, QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction *previewAction = add(
+        file, QStringLiteral("&Visualizar Impressão"), QStringLiteral("actionPreview"), [this] { preview(); },
+        QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
     add(file, QStringLiteral("&Fechar"), QStringLiteral("actionClose"), [this] { close(); });
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Editar"));
-    m_undo = add(edit, QStringLiteral("&Desfazer"), QStringLiteral("actionUndo"), [this] { undo(); }, QKeySequence::Undo);
-    m_redo = add(edit, QStringLiteral("&Refazer"), QStringLiteral("actionRedo"), [this] { redo(); }, QKeySequence::Redo);
+    m_undo = add(
+        edit, QStringLiteral("&Desfazer"), QStringLiteral("actionUndo"), [this] { undo(); }, QKeySequence::Undo);
+    m_redo = add(
+        edit, QStringLiteral("&Refazer"), QStringLiteral("actionRedo"), [this] { redo(); }, QKeySequence::Redo);
     edit->addSeparator();
-    m_copy = add(edit, QStringLiteral("&Copiar"), QStringLiteral("actionCopy"), [this] { copySelection(); }, QKeySequence::Copy);
-    m_paste = add(edit, QStringLiteral("C&olar"), QStringLiteral("actionPaste"), [this] { paste(); }, QKeySequence::Paste);
-    m_delete = add(edit, QStringLiteral("&Excluir"), QStringLiteral("actionDelete"), [this] { deleteSelection(); }, QKeySequence::Delete);
+    m_copy = add(
+        edit, QStringLiteral("&Copiar"), QStringLiteral("actionCopy"), [this] { copySelection(); }, QKeySequence::Copy);
+    m_paste = add(
+        edit, QStringLiteral("C&olar"), QStringLiteral("actionPaste"), [this] { paste(); }, QKeySequence::Paste);
+    m_delete = add(
+        edit, QStringLiteral("&Excluir"), QStringLiteral("actionDelete"), [this] { deleteSelection(); },
+        QKeySequence::Delete);
     edit->addSeparator();
-    m_front = add(edit, QStringLiteral("&Trazer para a frente"), QStringLiteral("actionBringToFront"), [this] { bringToFront(); });
-    m_back = add(edit, QStringLiteral("E&nviar para trás"), QStringLiteral("actionSendToBack"), [this] { sendToBack(); });
+    m_front = add(edit, QStringLiteral("&Trazer para a frente"), QStringLiteral("actionBringToFront"),
+                  [this] { bringToFront(); });
+    m_back =
+        add(edit, QStringLiteral("E&nviar para trás"), QStringLiteral("actionSendToBack"), [this] { sendToBack(); });
 
     auto *toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("tools"));
@@ -159,7 +164,8 @@ void ReportDesigner::buildMenus()
     toolBar->addSeparator();
     for (int percent : {50, 75, 100, 125, 150, 200, 300})
         m_zoom->addItem(QStringLiteral("%1%").arg(percent), percent);
-    connect(m_zoom, &QComboBox::activated, this, [this](int index) { m_view->setZoomPercent(m_zoom->itemData(index).toInt()); });
+    connect(m_zoom, &QComboBox::activated, this,
+            [this](int index) { m_view->setZoomPercent(m_zoom->itemData(index).toInt()); });
     toolBar->addWidget(m_zoom);
 
     QMenu *view = bar->addMenu(QStringLiteral("E&xibir"));
@@ -168,9 +174,11 @@ void ReportDesigner::buildMenus()
     m_snap->setCheckable(true);
     m_snap->setChecked(true);
     connect(m_snap, &QAction::toggled, this, [this](bool on) { m_scene->setSnapToGrid(on); });
-    add(view, QStringLiteral("&Aumentar zoom"), QStringLiteral("actionZoomIn"),
+    add(
+        view, QStringLiteral("&Aumentar zoom"), QStringLiteral("actionZoomIn"),
         [this] { m_view->setZoomPercent(m_view->zoomPercent() * 5 / 4); }, QKeySequence::ZoomIn);
-    add(view, QStringLiteral("&Diminuir zoom"), QStringLiteral("actionZoomOut"),
+    add(
+        view, QStringLiteral("&Diminuir zoom"), QStringLiteral("actionZoomOut"),
         [this] { m_view->setZoomPercent(m_view->zoomPercent() * 4 / 5); }, QKeySequence::ZoomOut);
 
     QMenu *help = bar->addMenu(QStringLiteral("Aj&uda"));
@@ -222,10 +230,7 @@ void ReportDesigner::setReport(Report *report)
     updateState();
 }
 
-int ReportDesigner::ShowModal()
-{
-    return exec();
-}
+int ReportDesigner::ShowModal() { return exec(); }
 
 void ReportDesigner::updateState()
 {
@@ -234,8 +239,10 @@ void ReportDesigner::updateState()
     QUndoStack *stack = m_document->undoStack();
     m_undo->setEnabled(stack->canUndo());
     m_redo->setEnabled(stack->canRedo());
-    m_undo->setText(stack->canUndo() ? QStringLiteral("&Desfazer %1").arg(stack->undoText()) : QStringLiteral("&Desfazer"));
-    m_redo->setText(stack->canRedo() ? QStringLiteral("&Refazer %1").arg(stack->redoText()) : QStringLiteral("&Refazer"));
+    m_undo->setText(stack->canUndo() ? QStringLiteral("&Desfazer %1").arg(stack->undoText())
+                                     : QStringLiteral("&Desfazer"));
+    m_redo->setText(stack->canRedo() ? QStringLiteral("&Refazer %1").arg(stack->redoText())
+                                     : QStringLiteral("&Refazer"));
     // The menus name the step; the tool bar keeps a short fixed word, so its
     // buttons stay where they are, and names the step in its tip.
     m_undo->setIconText(QStringLiteral("Desfazer"));
@@ -249,8 +256,8 @@ void ReportDesigner::updateState()
     m_back->setEnabled(selected);
     m_paste->setEnabled(!m_clipboard.empty());
     const QString file = m_document->reportTemplate().fileName();
-    m_status->setText((file.isEmpty() ? QStringLiteral("(sem arquivo)") : QDir::toNativeSeparators(file)) +
-                      (m_document->isModified() ? QStringLiteral("  \u2014  modificado") : QString()));
+    m_status->setText((file.isEmpty() ? QStringLiteral("(sem arquivo)") : QDir::toNativeSeparators(file))
+                      + (m_document->isModified() ? QStringLiteral("  \u2014  modificado") : QString()));
 }
 
 bool ReportDesigner::save()
@@ -317,12 +324,14 @@ void ReportDesigner::paste()
     const QStringList selected = m_scene->selectedNames();
     BandKind into = m_clipboard.front().band;
     if (!selected.isEmpty())
-        if (const Band *band = m_document->reportTemplate().bandOf(m_document->reportTemplate().findElement(selected.front())))
+        if (const Band *band =
+                m_document->reportTemplate().bandOf(m_document->reportTemplate().findElement(selected.front())))
             into = band->kind();
     QStringList added;
     const QPointF offset(PasteStepMm * m_pasteCount, PasteStepMm * m_pasteCount);
-    m_document->edit(QStringLiteral("Colar"),
-                     [&](ReportTemplate &tpl) { added = TemplateEdits::pasteElements(tpl, m_clipboard, into, offset); });
+    m_document->edit(QStringLiteral("Colar"), [&](ReportTemplate &tpl) {
+        added = TemplateEdits::pasteElements(tpl, m_clipboard, into, offset);
+    });
     m_scene->rebuild();
     m_scene->selectNames(added);
 }
@@ -332,30 +341,27 @@ void ReportDesigner::deleteSelection()
     const QStringList names = m_scene->selectedNames();
     if (names.isEmpty())
         return;
-    m_document->edit(QStringLiteral("Excluir"), [&](ReportTemplate &tpl) { TemplateEdits::deleteElements(tpl, names); });
+    m_document->edit(QStringLiteral("Excluir"),
+                     [&](ReportTemplate &tpl) { TemplateEdits::deleteElements(tpl, names); });
 }
 
 void ReportDesigner::bringToFront()
 {
     const QStringList names = m_scene->selectedNames();
-    m_document->edit(QStringLiteral("Trazer para a frente"), [&](ReportTemplate &tpl) { TemplateEdits::bringToFront(tpl, names); });
+    m_document->edit(QStringLiteral("Trazer para a frente"),
+                     [&](ReportTemplate &tpl) { TemplateEdits::bringToFront(tpl, names); });
 }
 
 void ReportDesigner::sendToBack()
 {
     const QStringList names = m_scene->selectedNames();
-    m_document->edit(QStringLiteral("Enviar para trás"), [&](ReportTemplate &tpl) { TemplateEdits::sendToBack(tpl, names); });
+    m_document->edit(QStringLiteral("Enviar para trás"),
+                     [&](ReportTemplate &tpl) { TemplateEdits::sendToBack(tpl, names); });
 }
 
-void ReportDesigner::undo()
-{
-    m_document->undoStack()->undo();
-}
+void ReportDesigner::undo() { m_document->undoStack()->undo(); }
 
-void ReportDesigner::redo()
-{
-    m_document->undoStack()->redo();
-}
+void ReportDesigner::redo() { m_document->undoStack()->redo(); }
 
 void ReportDesigner::requestHelp()
 {
@@ -369,9 +375,11 @@ bool ReportDesigner::confirmClose()
 {
     if (!m_document->isModified())
         return true;
-    const int answer = dialogs::messageBox(this, EngineText::pick("O modelo de relatório foi alterado.\nDeseja salvar as alterações?",
-                                                                            "El modelo de informe fue modificado.\n¿Desea guardar los cambios?"),
-                                           caption(), dialogs::MbYesNoCancel | dialogs::MbIconQuestion);
+    const int answer =
+        dialogs::messageBox(this,
+                            EngineText::pick("O modelo de relatório foi alterado.\nDeseja salvar as alterações?",
+                                             "El modelo de informe fue modificado.\n¿Desea guardar los cambios?"),
+                            caption(), dialogs::MbYesNoCancel | dialogs::MbIconQuestion);
     if (answer == dialogs::IdYes)
         return save();
     if (answer == dialogs::IdNo) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "reportengine/designer/TemplateEdits.h"
 #include "reportengine/engine/Band.h"
 #include "reportengine/engine/Element.h"
-#include "reportengine/designer/TemplateEdits.h"
 
 #include <QDialog>
 #include <QString>

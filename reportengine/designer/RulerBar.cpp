@@ -8,8 +8,7 @@ namespace report {
 
 RulerBar::RulerBar(Qt::Orientation orientation, QGraphicsView *view, QWidget *parent)
     : QWidget(parent), m_orientation(orientation), m_view(view)
-{
-}
+{}
 
 void RulerBar::paintEvent(QPaintEvent *)
 {

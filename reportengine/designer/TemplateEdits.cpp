@@ -3,8 +3,8 @@
 #include "reportengine/engine/DataTextElement.h"
 #include "reportengine/engine/LabelElement.h"
 #include "reportengine/engine/LineElement.h"
-#include "reportengine/engine/Pipeline.h"
 #include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/Pipeline.h"
 #include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/engine/ShapeElement.h"
 #include "reportengine/engine/SystemVariableElement.h"
@@ -18,18 +18,12 @@ namespace {
 QString namePrefix(ElementKind kind)
 {
     switch (kind) {
-    case ElementKind::Label:
-        return QStringLiteral("ppLabel");
-    case ElementKind::DataText:
-        return QStringLiteral("ppDBText");
-    case ElementKind::SystemVariable:
-        return QStringLiteral("ppSystemVariable");
-    case ElementKind::Line:
-        return QStringLiteral("ppLine");
-    case ElementKind::Shape:
-        return QStringLiteral("ppShape");
-    case ElementKind::Picture:
-        return QStringLiteral("ppDBImage");
+    case ElementKind::Label: return QStringLiteral("ppLabel");
+    case ElementKind::DataText: return QStringLiteral("ppDBText");
+    case ElementKind::SystemVariable: return QStringLiteral("ppSystemVariable");
+    case ElementKind::Line: return QStringLiteral("ppLine");
+    case ElementKind::Shape: return QStringLiteral("ppShape");
+    case ElementKind::Picture: return QStringLiteral("ppDBImage");
     }
     return QStringLiteral("ppElement");
 }
@@ -139,7 +133,8 @@ void TemplateEdits::moveElement(ReportTemplate &tpl, const QString &name, BandKi
 void TemplateEdits::setElementRect(ReportTemplate &tpl, const QString &name, const QRectF &rectMm)
 {
     if (Element *element = tpl.findElement(name))
-        element->setRectMm(QRectF(rectMm.topLeft(), QSizeF(std::max(0.0, rectMm.width()), std::max(0.0, rectMm.height()))));
+        element->setRectMm(
+            QRectF(rectMm.topLeft(), QSizeF(std::max(0.0, rectMm.width()), std::max(0.0, rectMm.height()))));
 }
 
 void TemplateEdits::setLineEnds(ReportTemplate &tpl, const QString &name, const QLineF &lineMm)
@@ -157,15 +152,9 @@ void TemplateEdits::deleteElements(ReportTemplate &tpl, const QStringList &names
     }
 }
 
-void TemplateEdits::bringToFront(ReportTemplate &tpl, const QStringList &names)
-{
-    restack(tpl, names, true);
-}
+void TemplateEdits::bringToFront(ReportTemplate &tpl, const QStringList &names) { restack(tpl, names, true); }
 
-void TemplateEdits::sendToBack(ReportTemplate &tpl, const QStringList &names)
-{
-    restack(tpl, names, false);
-}
+void TemplateEdits::sendToBack(ReportTemplate &tpl, const QStringList &names) { restack(tpl, names, false); }
 
 std::vector<CopiedElement> TemplateEdits::copyElements(const ReportTemplate &tpl, const QStringList &names)
 {

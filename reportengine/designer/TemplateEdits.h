@@ -60,8 +60,8 @@ public:
     // Adds copies under fresh names, offsetMm from the originals; each goes to
     // its own band when the template has it, else to intoBand. Returns the new
     // names.
-    static QStringList pasteElements(ReportTemplate &tpl, const std::vector<CopiedElement> &copies,
-                                     BandKind intoBand, QPointF offsetMm);
+    static QStringList pasteElements(ReportTemplate &tpl, const std::vector<CopiedElement> &copies, BandKind intoBand,
+                                     QPointF offsetMm);
 
     // Band height in millimetres, never below zero.
     static void setBandHeight(ReportTemplate &tpl, BandKind band, double heightMm);

@@ -25,9 +25,9 @@ public:
 
     [[noreturn]] void fail(const QString &reason) const
     {
-        throw EArchiveLoadError(EngineText::pick("Relatório arquivado inválido \"%1\": %2.",
-                                                 "Informe archivado no válido \"%1\": %2.")
-                                    .arg(m_source, reason));
+        throw EArchiveLoadError(
+            EngineText::pick("Relatório arquivado inválido \"%1\": %2.", "Informe archivado no válido \"%1\": %2.")
+                .arg(m_source, reason));
     }
     [[noreturn]] void damaged() const
     {
@@ -101,7 +101,8 @@ public:
         }
         return f;
     }
-    template<class E> E word(int last)
+    template<class E>
+    E word(int last)
     {
         const quint8 v = u8();
         if (v > last) {
@@ -230,8 +231,8 @@ PreparedReport ArchiveReader::fromBytes(const QByteArray &bytes, const QString &
     ps.paperName = in.str();
     ps.paperWidthMm = in.f64(1.0, af::MaxPaperMm);
     ps.paperHeightMm = in.f64(1.0, af::MaxPaperMm);
-    ps.orientation = in.word<QPageLayout::Orientation>(1) == QPageLayout::Landscape ? QPageLayout::Landscape
-                                                                                     : QPageLayout::Portrait;
+    ps.orientation =
+        in.word<QPageLayout::Orientation>(1) == QPageLayout::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     const double left = in.f64(0, af::MaxPaperMm), top = in.f64(0, af::MaxPaperMm);
     const double right = in.f64(0, af::MaxPaperMm), bottom = in.f64(0, af::MaxPaperMm);
     ps.marginsMm = QMarginsF(left, top, right, bottom);

@@ -76,7 +76,8 @@ public:
     }
     quint32 font(const FontSpec &f)
     {
-        const quint8 style = (f.bold ? af::FontBold : 0) | (f.italic ? af::FontItalic : 0) | (f.underline ? af::FontUnderline : 0);
+        const quint8 style =
+            (f.bold ? af::FontBold : 0) | (f.italic ? af::FontItalic : 0) | (f.underline ? af::FontUnderline : 0);
         const quint32 family = string(f.family);
         for (qsizetype i = 0; i < m_fonts.size(); ++i)
             if (m_fonts[i].family == family && m_fonts[i].pointSize == f.pointSize && m_fonts[i].style == style)

@@ -2,8 +2,7 @@
 
 namespace report {
 
-Band::Band(const Band &other)
-    : m_kind(other.m_kind), m_heightMm(other.m_heightMm), m_pipelineName(other.m_pipelineName)
+Band::Band(const Band &other) : m_kind(other.m_kind), m_heightMm(other.m_heightMm), m_pipelineName(other.m_pipelineName)
 {
     m_elements.reserve(other.m_elements.size());
     for (const auto &e : other.m_elements)

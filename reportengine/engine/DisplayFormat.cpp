@@ -95,8 +95,8 @@ QStringList splitSections(const QString &pattern)
 DisplayFormat::DisplayFormat(const QString &pattern, QChar decimal, QChar thousands) : m_pattern(pattern)
 {
     m_decimal = decimal.isNull() ? QChar::fromLatin1(rtl::decimalSeparator()) : decimal;
-    m_thousands = thousands.isNull() ? (m_decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(','))
-                                     : thousands;
+    m_thousands =
+        thousands.isNull() ? (m_decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',')) : thousands;
     if (pattern.isEmpty())
         return;
     const QStringList parts = splitSections(pattern);
@@ -178,12 +178,8 @@ QString DisplayFormat::render(const Section &s, const QString &integerDigits, co
     int fracPos = 0;
     for (const Item &item : s.items) {
         switch (item.kind) {
-        case Item::Literal:
-            out += item.literal;
-            break;
-        case Item::IntegerDigits:
-            out += intText;
-            break;
+        case Item::Literal: out += item.literal; break;
+        case Item::IntegerDigits: out += intText; break;
         case Item::DecimalPoint:
             if (!frac.isEmpty())
                 out += m_decimal;
@@ -256,12 +252,8 @@ QString DisplayFormat::spreadsheetFormat() const
                 out += digits;
                 break;
             }
-            case Item::DecimalPoint:
-                out += QLatin1Char('.');
-                break;
-            case Item::FractionDigit:
-                out += item.required ? QLatin1Char('0') : QLatin1Char('#');
-                break;
+            case Item::DecimalPoint: out += QLatin1Char('.'); break;
+            case Item::FractionDigit: out += item.required ? QLatin1Char('0') : QLatin1Char('#'); break;
             }
         }
         sections << out;
@@ -281,10 +273,8 @@ bool DisplayFormat::isNumber(const QVariant &value)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
+    case QMetaType::ULong: return true;
+    default: return false;
     }
 }
 

@@ -8,10 +8,7 @@ namespace report {
 
 namespace {
 
-quint16 u16(const QByteArray &b, qsizetype at)
-{
-    return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
-}
+quint16 u16(const QByteArray &b, qsizetype at) { return quint16(quint8(b[at]) << 8 | quint8(b[at + 1])); }
 
 } // namespace
 

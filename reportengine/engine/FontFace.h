@@ -17,7 +17,7 @@ public:
     explicit FontFace(const QRawFont &raw, const QString &key);
 
     const QRawFont &raw() const { return m_raw; } // at TextShaper::EmPixels pixels
-    const QString &key() const { return m_key; } // family, style and weight
+    const QString &key() const { return m_key; }  // family, style and weight
 
     // The nominal advance of glyph, ems.
     double advance(quint32 glyph) const;
@@ -29,9 +29,9 @@ public:
 private:
     QRawFont m_raw;
     QString m_key;
-    std::vector<double> m_advance; // from 'hmtx'; empty when it could not be read
+    std::vector<double> m_advance;    // from 'hmtx'; empty when it could not be read
     QHash<quint32, double> m_kerning; // left << 16 | right
-    std::vector<quint32> m_latin; // by character; ~0u not looked up yet
+    std::vector<quint32> m_latin;     // by character; ~0u not looked up yet
 };
 
 } // namespace report

@@ -9,15 +9,9 @@ namespace report {
 
 namespace {
 
-QString num(double v)
-{
-    return QString::number(v, 'f', 3);
-}
+QString num(double v) { return QString::number(v, 'f', 3); }
 
-QString cssColor(const QColor &c)
-{
-    return c.name(QColor::HexRgb);
-}
+QString cssColor(const QColor &c) { return c.name(QColor::HexRgb); }
 
 // A family name as a quoted CSS string inside a style attribute. The name
 // comes from the template file, so anything that could end the string, the
@@ -26,8 +20,8 @@ QString cssFamily(const QString &family)
 {
     QString name;
     for (QChar c : family)
-        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_') ||
-            c == QLatin1Char('.'))
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')
+            || c == QLatin1Char('.'))
             name += c;
     return QLatin1Char('\'') + name + QLatin1Char('\'');
 }
@@ -44,9 +38,11 @@ QString fontFamilies(const FontSpec &f)
 void writeText(const PreparedPrimitive &p, QString &out)
 {
     const QRectF &r = p.rectMm;
-    out += QStringLiteral("<div class=\"t\" style=\"left:%1mm;top:%2mm;width:%3mm;height:%4mm;font-size:%5pt;font-family:%6;color:%7")
-               .arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()), num(p.font.pointSize), fontFamilies(p.font),
-                    cssColor(p.color));
+    out +=
+        QStringLiteral(
+            "<div class=\"t\" style=\"left:%1mm;top:%2mm;width:%3mm;height:%4mm;font-size:%5pt;font-family:%6;color:%7")
+            .arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()), num(p.font.pointSize), fontFamilies(p.font),
+                 cssColor(p.color));
     if (p.font.bold)
         out += QStringLiteral(";font-weight:bold");
     if (p.font.italic)
@@ -72,10 +68,12 @@ void writeShape(const PreparedPrimitive &p, QString &svg)
         }
     } else {
         const QRectF r = p.rectMm.adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\" stroke=\"%6\" stroke-width=\"%7\"/>\n")
-                   .arg(num(r.x()), num(r.y()), num(qMax(0.0, r.width())), num(qMax(0.0, r.height())),
-                        p.transparent ? QStringLiteral("none") : cssColor(p.fillColor),
-                        p.weightPt > 0 ? cssColor(p.color) : QStringLiteral("none"), num(w));
+        svg +=
+            QStringLiteral(
+                "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\" stroke=\"%6\" stroke-width=\"%7\"/>\n")
+                .arg(num(r.x()), num(r.y()), num(qMax(0.0, r.width())), num(qMax(0.0, r.height())),
+                     p.transparent ? QStringLiteral("none") : cssColor(p.fillColor),
+                     p.weightPt > 0 ? cssColor(p.color) : QStringLiteral("none"), num(w));
     }
 }
 
@@ -86,7 +84,8 @@ void writePicture(const PreparedPrimitive &p, QString &out)
     buffer.open(QIODevice::WriteOnly);
     p.picture.save(&buffer, "PNG");
     const QRectF &r = p.rectMm;
-    out += QStringLiteral("<img style=\"left:%1mm;top:%2mm;width:%3mm;height:%4mm;object-fit:%5\" src=\"data:image/png;base64,")
+    out += QStringLiteral(
+               "<img style=\"left:%1mm;top:%2mm;width:%3mm;height:%4mm;object-fit:%5\" src=\"data:image/png;base64,")
                .arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()),
                     p.keepAspectRatio ? QStringLiteral("contain") : QStringLiteral("fill"));
     out += QString::fromLatin1(png.toBase64()) + QStringLiteral("\" alt=\"\">\n");
@@ -101,29 +100,23 @@ QByteArray HtmlExporter::toHtml(const PreparedReport &report, const Progress &pr
     out += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n")
                .arg(report.pageSetup.documentName.toHtmlEscaped());
     out += QStringLiteral("@page{size:%1mm %2mm;margin:0}\n").arg(num(size.width()), num(size.height()));
-    out += QStringLiteral(
-        "body{background:#808080;margin:0;padding:4mm}\n"
-        ".page{position:relative;background:#fff;margin:0 auto 4mm auto;overflow:hidden}\n"
-        ".page>*{position:absolute}\n"
-        ".t{white-space:pre;line-height:1.15;overflow:hidden}\n"
-        "@media print{body{background:none;padding:0}.page{margin:0;break-after:page}}\n"
-        "</style></head><body>\n");
+    out += QStringLiteral("body{background:#808080;margin:0;padding:4mm}\n"
+                          ".page{position:relative;background:#fff;margin:0 auto 4mm auto;overflow:hidden}\n"
+                          ".page>*{position:absolute}\n"
+                          ".t{white-space:pre;line-height:1.15;overflow:hidden}\n"
+                          "@media print{body{background:none;padding:0}.page{margin:0;break-after:page}}\n"
+                          "</style></head><body>\n");
     for (const PreparedPage &page : report.pages) {
-        out += QStringLiteral("<div class=\"page\" style=\"width:%1mm;height:%2mm\">\n").arg(num(size.width()), num(size.height()));
+        out += QStringLiteral("<div class=\"page\" style=\"width:%1mm;height:%2mm\">\n")
+                   .arg(num(size.width()), num(size.height()));
         QString svg;
         QString texts;
         for (const PreparedPrimitive &p : page.primitives) {
             switch (p.kind) {
-            case PreparedPrimitive::Kind::Text:
-                writeText(p, texts);
-                break;
+            case PreparedPrimitive::Kind::Text: writeText(p, texts); break;
             case PreparedPrimitive::Kind::Line:
-            case PreparedPrimitive::Kind::Rectangle:
-                writeShape(p, svg);
-                break;
-            case PreparedPrimitive::Kind::Picture:
-                writePicture(p, texts);
-                break;
+            case PreparedPrimitive::Kind::Rectangle: writeShape(p, svg); break;
+            case PreparedPrimitive::Kind::Picture: writePicture(p, texts); break;
             }
         }
         out += QStringLiteral("<svg style=\"left:0;top:0\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\">\n")

@@ -1,9 +1,9 @@
 #include "reportengine/engine/ImageExporter.h"
 
 #include "platform/Exceptions.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PreparedReport.h"
-#include "reportengine/engine/EngineText.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -48,7 +48,8 @@ void ImageExporter::write(const PreparedReport &report, const QString &fileName)
         const QString &name = names[qsizetype(i)];
         if (QFileInfo::exists(name) && !QFile::remove(name))
             throw EInOutError(EngineText::cannotWriteFile(name));
-        files[i]->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        files[i]->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                 | QFileDevice::ReadOther);
         // Kept from here on: once renamed, its name is the page's own.
         files[i]->setAutoRemove(false);
         if (!files[i]->rename(name)) {

@@ -2,10 +2,7 @@
 
 namespace report {
 
-QRectF LineElement::rectMm() const
-{
-    return QRectF(m_lineMm.p1(), m_lineMm.p2()).normalized();
-}
+QRectF LineElement::rectMm() const { return QRectF(m_lineMm.p1(), m_lineMm.p2()).normalized(); }
 
 void LineElement::setRectMm(const QRectF &box)
 {

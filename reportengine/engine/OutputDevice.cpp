@@ -6,20 +6,13 @@ namespace report {
 QString OutputDeviceInfo::description(OutputDevice device)
 {
     switch (device) {
-    case OutputDevice::Printer:
-        return EngineText::pick("Impressora", "Impresora");
-    case OutputDevice::Pdf:
-        return EngineText::pick("Arquivo PDF", "Archivo PDF");
-    case OutputDevice::Png:
-        return EngineText::pick("Imagens PNG (uma por página)", "Imágenes PNG (una por página)");
-    case OutputDevice::Html:
-        return EngineText::pick("Página HTML", "Página HTML");
-    case OutputDevice::Rtf:
-        return EngineText::pick("Documento RTF", "Documento RTF");
-    case OutputDevice::Xlsx:
-        return EngineText::pick("Planilha XLSX", "Hoja de cálculo XLSX");
-    case OutputDevice::Archive:
-        return EngineText::pick("Arquivo de relatório (RAF)", "Archivo de informe (RAF)");
+    case OutputDevice::Printer: return EngineText::pick("Impressora", "Impresora");
+    case OutputDevice::Pdf: return EngineText::pick("Arquivo PDF", "Archivo PDF");
+    case OutputDevice::Png: return EngineText::pick("Imagens PNG (uma por página)", "Imágenes PNG (una por página)");
+    case OutputDevice::Html: return EngineText::pick("Página HTML", "Página HTML");
+    case OutputDevice::Rtf: return EngineText::pick("Documento RTF", "Documento RTF");
+    case OutputDevice::Xlsx: return EngineText::pick("Planilha XLSX", "Hoja de cálculo XLSX");
+    case OutputDevice::Archive: return EngineText::pick("Arquivo de relatório (RAF)", "Archivo de informe (RAF)");
     }
     return {};
 }
@@ -27,20 +20,13 @@ QString OutputDeviceInfo::description(OutputDevice device)
 QString OutputDeviceInfo::extension(OutputDevice device)
 {
     switch (device) {
-    case OutputDevice::Printer:
-        return {};
-    case OutputDevice::Pdf:
-        return QStringLiteral("pdf");
-    case OutputDevice::Png:
-        return QStringLiteral("png");
-    case OutputDevice::Html:
-        return QStringLiteral("html");
-    case OutputDevice::Rtf:
-        return QStringLiteral("rtf");
-    case OutputDevice::Xlsx:
-        return QStringLiteral("xlsx");
-    case OutputDevice::Archive:
-        return QStringLiteral("raf");
+    case OutputDevice::Printer: return {};
+    case OutputDevice::Pdf: return QStringLiteral("pdf");
+    case OutputDevice::Png: return QStringLiteral("png");
+    case OutputDevice::Html: return QStringLiteral("html");
+    case OutputDevice::Rtf: return QStringLiteral("rtf");
+    case OutputDevice::Xlsx: return QStringLiteral("xlsx");
+    case OutputDevice::Archive: return QStringLiteral("raf");
     }
     return {};
 }

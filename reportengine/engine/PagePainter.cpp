@@ -63,18 +63,13 @@ void drawText(const PreparedPrimitive &p, QPainter &painter, const Scale &s)
     // A text that does not fit its box is cut at the box, so it never runs
     // over its neighbours or off the paper; one that fits is never cut. Qt's
     // own test would measure at the device's rounded pixel size instead.
-    const bool fits = shaper().shape(p.text, p.font).fits(p.font.pointSize > 0 ? p.font.pointSize : 1.0, p.rectMm.size());
+    const bool fits =
+        shaper().shape(p.text, p.font).fits(p.font.pointSize > 0 ? p.font.pointSize : 1.0, p.rectMm.size());
     int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
     switch (p.alignment) {
-    case TextAlignment::Left:
-        flags |= Qt::AlignLeft;
-        break;
-    case TextAlignment::Center:
-        flags |= Qt::AlignHCenter;
-        break;
-    case TextAlignment::Right:
-        flags |= Qt::AlignRight;
-        break;
+    case TextAlignment::Left: flags |= Qt::AlignLeft; break;
+    case TextAlignment::Center: flags |= Qt::AlignHCenter; break;
+    case TextAlignment::Right: flags |= Qt::AlignRight; break;
     }
     if (!fits) {
         painter.save();
@@ -107,12 +102,8 @@ void PagePainter::paint(const PreparedPage &page, QPainter &painter)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const PreparedPrimitive &p : page.primitives) {
         switch (p.kind) {
-        case PreparedPrimitive::Kind::Text:
-            drawText(p, painter, s);
-            break;
-        case PreparedPrimitive::Kind::Line:
-            drawLine(p, painter, s);
-            break;
+        case PreparedPrimitive::Kind::Text: drawText(p, painter, s); break;
+        case PreparedPrimitive::Kind::Line: drawLine(p, painter, s); break;
         case PreparedPrimitive::Kind::Rectangle: {
             const QRectF box = s.rect(p.rectMm);
             if (!p.transparent)
@@ -126,9 +117,7 @@ void PagePainter::paint(const PreparedPage &page, QPainter &painter)
             }
             break;
         }
-        case PreparedPrimitive::Kind::Picture:
-            drawPicture(p, painter, s);
-            break;
+        case PreparedPrimitive::Kind::Picture: drawPicture(p, painter, s); break;
         }
     }
     painter.restore();

@@ -1,10 +1,10 @@
 #include "reportengine/engine/PdfExporter.h"
 
 #include "reportengine/engine/PagePainter.h"
-#include "reportengine/engine/PreparedReport.h"
 #include "reportengine/engine/PdfFont.h"
 #include "reportengine/engine/PdfObjectWriter.h"
 #include "reportengine/engine/PdfSyntax.h"
+#include "reportengine/engine/PreparedReport.h"
 #include "reportengine/engine/TextShaper.h"
 
 #include <QHash>
@@ -32,8 +32,8 @@ class PdfDocument final
 {
 public:
     PdfDocument(const PreparedReport &report, const QString &fileName, const ReportExporter::Progress &progress)
-        : m_report(report), m_progress(progress), m_out(fileName), m_catalog(m_out.allocate()), m_pages(m_out.allocate()),
-          m_info(m_out.allocate()), m_resources(m_out.allocate())
+        : m_report(report), m_progress(progress), m_out(fileName), m_catalog(m_out.allocate()),
+          m_pages(m_out.allocate()), m_info(m_out.allocate()), m_resources(m_out.allocate())
     {
         const QSizeF size = report.pageSizeMm();
         m_widthPt = size.width() * PtPerMm;
@@ -50,8 +50,9 @@ public:
             pageContent(page, content);
             const int pageId = m_out.allocate();
             const int contentId = m_out.allocate();
-            QByteArray dict = "<</Type/Page/Parent " + QByteArray::number(m_pages) + " 0 R/Resources " +
-                              QByteArray::number(m_resources) + " 0 R/Contents " + QByteArray::number(contentId) + " 0 R>>";
+            QByteArray dict = "<</Type/Page/Parent " + QByteArray::number(m_pages) + " 0 R/Resources "
+                              + QByteArray::number(m_resources) + " 0 R/Contents " + QByteArray::number(contentId)
+                              + " 0 R>>";
             m_out.object(pageId, dict);
             m_out.stream(contentId, QByteArray(), deflated(content));
             pageIds.push_back(pageId);
@@ -60,8 +61,8 @@ public:
         // An empty report still has a page, as every other device shows.
         if (pageIds.empty()) {
             const int pageId = m_out.allocate();
-            m_out.object(pageId, "<</Type/Page/Parent " + QByteArray::number(m_pages) + " 0 R/Resources " +
-                                     QByteArray::number(m_resources) + " 0 R>>");
+            m_out.object(pageId, "<</Type/Page/Parent " + QByteArray::number(m_pages) + " 0 R/Resources "
+                                     + QByteArray::number(m_resources) + " 0 R>>");
             pageIds.push_back(pageId);
         }
 
@@ -73,20 +74,20 @@ public:
         box += ' ';
         appendNumber(box, m_heightPt);
         box += ']';
-        m_out.object(m_pages, "<</Type/Pages/MediaBox" + box + "/Count " + QByteArray::number(qsizetype(pageIds.size())) +
-                                  "/Kids[" + kids + "]>>");
+        m_out.object(m_pages, "<</Type/Pages/MediaBox" + box + "/Count " + QByteArray::number(qsizetype(pageIds.size()))
+                                  + "/Kids[" + kids + "]>>");
         m_out.object(m_catalog, "<</Type/Catalog/Pages " + QByteArray::number(m_pages) + " 0 R>>");
-        m_out.object(m_info, "<</Title" + textString(m_report.pageSetup.documentName) + "/Creator" +
-                                 textString(QStringLiteral("Sistema Tarvelo")) + "/Producer" +
-                                 textString(QStringLiteral("Tarvelo report engine")) + ">>");
+        m_out.object(m_info, "<</Title" + textString(m_report.pageSetup.documentName) + "/Creator"
+                                 + textString(QStringLiteral("Sistema Tarvelo")) + "/Producer"
+                                 + textString(QStringLiteral("Tarvelo report engine")) + ">>");
         QByteArray resources = "<</ProcSet[/PDF/Text/ImageC]/Font<<";
         for (const auto &f : m_fonts)
             if (!f->outlinesOnly())
                 resources += "/F" + QByteArray::number(f->id()) + ' ' + QByteArray::number(f->id()) + " 0 R";
         resources += ">>/ExtGState<<";
         for (const QByteArray &name : m_alphas)
-            resources += '/' + name + "<</" + (name[0] == 'F' ? "ca " : "CA ") +
-                         QByteArray::number(name.mid(1).toInt() / 255.0, 'f', 4) + ">>";
+            resources += '/' + name + "<</" + (name[0] == 'F' ? "ca " : "CA ")
+                         + QByteArray::number(name.mid(1).toInt() / 255.0, 'f', 4) + ">>";
         resources += ">>/XObject<<";
         for (const auto &[key, id] : m_images)
             resources += "/I" + QByteArray::number(id) + ' ' + QByteArray::number(id) + " 0 R";
@@ -174,18 +175,10 @@ private:
         m_state = State();
         for (const PreparedPrimitive &p : page.primitives) {
             switch (p.kind) {
-            case PreparedPrimitive::Kind::Text:
-                text(p, c);
-                break;
-            case PreparedPrimitive::Kind::Line:
-                line(p, c);
-                break;
-            case PreparedPrimitive::Kind::Rectangle:
-                rectangle(p, c);
-                break;
-            case PreparedPrimitive::Kind::Picture:
-                picture(p, c);
-                break;
+            case PreparedPrimitive::Kind::Text: text(p, c); break;
+            case PreparedPrimitive::Kind::Line: line(p, c); break;
+            case PreparedPrimitive::Kind::Rectangle: rectangle(p, c); break;
+            case PreparedPrimitive::Kind::Picture: picture(p, c); break;
             }
         }
         endText(c);

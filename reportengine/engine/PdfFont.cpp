@@ -38,9 +38,7 @@ QByteArray fontName(const QRawFont &raw)
 
 } // namespace
 
-PdfFont::PdfFont(const FontFace *face, int id) : m_face(face), m_id(id)
-{
-}
+PdfFont::PdfFont(const FontFace *face, int id) : m_face(face), m_id(id) {}
 
 bool PdfFont::embeddable(const FontFace &face)
 {
@@ -58,10 +56,7 @@ void PdfFont::use(quint32 glyph, char32_t c)
     }
 }
 
-double PdfFont::nominal(quint32 glyph) const
-{
-    return m_face->advance(glyph) * 1000.0;
-}
+double PdfFont::nominal(quint32 glyph) const { return m_face->advance(glyph) * 1000.0; }
 
 const QByteArray &PdfFont::outline(quint32 glyph)
 {
@@ -112,7 +107,8 @@ void PdfFont::write(PdfObjectWriter &out) const
         // A subset is named with a tag of six capitals that depends on
         // its glyphs, so two different subsets never share a name.
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(glyphs.data()), qsizetype(glyphs.size() * sizeof(quint32))));
+        hash.addData(
+            QByteArrayView(reinterpret_cast<const char *>(glyphs.data()), qsizetype(glyphs.size() * sizeof(quint32))));
         const QByteArray digest = hash.result();
         QByteArray tag;
         for (int i = 0; i < 6; ++i)
@@ -130,16 +126,17 @@ void PdfFont::write(PdfObjectWriter &out) const
         }
     }
     const double em = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 2048.0;
-    int box[4] = {0, int(-raw.descent() / TextShaper::EmPixels * em), int(em), int(raw.ascent() / TextShaper::EmPixels * em)};
+    int box[4] = {0, int(-raw.descent() / TextShaper::EmPixels * em), int(em),
+                  int(raw.ascent() / TextShaper::EmPixels * em)};
     TrueTypeSubset::boundingBox(raw, box);
     auto thousandths = [em](double units) { return QByteArray::number(qRound(units * 1000.0 / em)); };
-    QByteArray fd = "<</Type/FontDescriptor/FontName/" + name + "/Flags " +
-                    QByteArray::number(raw.style() == QFont::StyleNormal ? 32 : 32 + 64) + "/FontBBox[" +
-                    thousandths(box[0]) + ' ' + thousandths(box[1]) + ' ' + thousandths(box[2]) + ' ' +
-                    thousandths(box[3]) + "]/ItalicAngle 0/Ascent " +
-                    QByteArray::number(qRound(raw.ascent() / TextShaper::EmPixels * 1000)) + "/Descent -" +
-                    QByteArray::number(qRound(raw.descent() / TextShaper::EmPixels * 1000)) + "/CapHeight " +
-                    QByteArray::number(qRound(raw.capHeight() / TextShaper::EmPixels * 1000)) + "/StemV 80";
+    QByteArray fd = "<</Type/FontDescriptor/FontName/" + name + "/Flags "
+                    + QByteArray::number(raw.style() == QFont::StyleNormal ? 32 : 32 + 64) + "/FontBBox["
+                    + thousandths(box[0]) + ' ' + thousandths(box[1]) + ' ' + thousandths(box[2]) + ' '
+                    + thousandths(box[3]) + "]/ItalicAngle 0/Ascent "
+                    + QByteArray::number(qRound(raw.ascent() / TextShaper::EmPixels * 1000)) + "/Descent -"
+                    + QByteArray::number(qRound(raw.descent() / TextShaper::EmPixels * 1000)) + "/CapHeight "
+                    + QByteArray::number(qRound(raw.capHeight() / TextShaper::EmPixels * 1000)) + "/StemV 80";
     if (file)
         fd += fileKey + QByteArray::number(file) + " 0 R";
     out.object(descriptor, fd + ">>");
@@ -153,14 +150,14 @@ void PdfFont::write(PdfObjectWriter &out) const
     widths += ']';
     // Glyph numbers are the character codes: TrueType faces say so with
     // an identity map, PostScript faces without CID keys take them so.
-    out.object(cid, "<</Type/Font/Subtype/" + QByteArray(fileKey == "/FontFile3 " ? "CIDFontType0" : "CIDFontType2") +
-                          "/BaseFont/" + name +
-                          "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " +
-                          QByteArray::number(descriptor) + " 0 R" +
-                          QByteArray(fileKey == "/FontFile3 " ? "" : "/CIDToGIDMap/Identity") + "/W" + widths + ">>");
+    out.object(cid, "<</Type/Font/Subtype/" + QByteArray(fileKey == "/FontFile3 " ? "CIDFontType0" : "CIDFontType2")
+                        + "/BaseFont/" + name
+                        + "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor "
+                        + QByteArray::number(descriptor) + " 0 R"
+                        + QByteArray(fileKey == "/FontFile3 " ? "" : "/CIDToGIDMap/Identity") + "/W" + widths + ">>");
     out.stream(toUnicode, QByteArray(), deflated(unicodeMap()));
-    out.object(m_id, "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[" +
-                           QByteArray::number(cid) + " 0 R]/ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>");
+    out.object(m_id, "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts["
+                         + QByteArray::number(cid) + " 0 R]/ToUnicode " + QByteArray::number(toUnicode) + " 0 R>>");
 }
 
 QByteArray PdfFont::unicodeMap() const

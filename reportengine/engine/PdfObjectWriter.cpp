@@ -52,12 +52,13 @@ void PdfObjectWriter::finish(int catalog, int info)
     m_buffer += "xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n";
     char line[32];
     for (size_t i = 1; i < m_offsets.size(); ++i) {
-        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(std::max<qint64>(0, m_offsets[i])));
+        std::snprintf(line, sizeof line, "%010lld 00000 n \n",
+                      static_cast<long long>(std::max<qint64>(0, m_offsets[i])));
         m_buffer.append(line, 20);
     }
-    m_buffer += "trailer\n<</Size " + QByteArray::number(qsizetype(m_offsets.size())) + "/Root " +
-                QByteArray::number(catalog) + " 0 R/Info " + QByteArray::number(info) + " 0 R>>\nstartxref\n" +
-                QByteArray::number(xref) + "\n%%EOF\n";
+    m_buffer += "trailer\n<</Size " + QByteArray::number(qsizetype(m_offsets.size())) + "/Root "
+                + QByteArray::number(catalog) + " 0 R/Info " + QByteArray::number(info) + " 0 R>>\nstartxref\n"
+                + QByteArray::number(xref) + "\n%%EOF\n";
     flush();
     if (!m_file.commit())
         throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error()));

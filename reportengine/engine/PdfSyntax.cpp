@@ -57,7 +57,8 @@ QByteArray deflated(const QByteArray &data)
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-                  uLong(data.size()), PdfExporter::CompressionLevel) != Z_OK)
+                  uLong(data.size()), PdfExporter::CompressionLevel)
+        != Z_OK)
         throw EInOutError(EngineText::pick("Não foi possível comprimir uma parte do arquivo PDF.",
                                            "No se pudo comprimir una parte del archivo PDF."));
     out.resize(qsizetype(size));
@@ -71,6 +72,5 @@ QByteArray textString(const QString &text)
         appendHex4(out, c.unicode());
     return out + '>';
 }
-
 
 } // namespace report::pdf

@@ -37,8 +37,7 @@ void PreparedPrimitive::takeLookOf(const Element &element)
         transparent = e.transparent();
         break;
     }
-    case ElementKind::Picture:
-        break;
+    case ElementKind::Picture: break;
     }
 }
 

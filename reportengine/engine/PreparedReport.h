@@ -23,16 +23,16 @@ struct PreparedPrimitive
     enum class Kind : quint8 { Text, Line, Rectangle, Picture };
     Kind kind = Kind::Text;
 
-    QRectF rectMm;  // Text, Rectangle, Picture: the box
-    QLineF lineMm;  // Line: end points
+    QRectF rectMm; // Text, Rectangle, Picture: the box
+    QLineF lineMm; // Line: end points
 
     // Text
     QString text;
     FontSpec font;
     TextAlignment alignment = TextAlignment::Left;
     bool transparent = true;
-    QColor color = Qt::black;      // text colour; Line and Rectangle: pen colour
-    QColor fillColor = Qt::white;  // Text and Rectangle when not transparent
+    QColor color = Qt::black;     // text colour; Line and Rectangle: pen colour
+    QColor fillColor = Qt::white; // Text and Rectangle when not transparent
 
     // Line and Rectangle
     LineStyle lineStyle = LineStyle::Single;

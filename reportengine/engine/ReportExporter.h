@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reportengine/engine/OutputDevice.h"
 #include "platform/Exceptions.h"
+#include "reportengine/engine/OutputDevice.h"
 
 #include <QString>
 #include <functional>

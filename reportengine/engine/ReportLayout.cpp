@@ -3,11 +3,11 @@
 #include "reportengine/engine/DataTextElement.h"
 #include "reportengine/engine/DisplayFormat.h"
 #include "reportengine/engine/LabelElement.h"
-#include "reportengine/engine/Pipeline.h"
 #include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/ReportExporter.h"
 #include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/engine/SystemVariableElement.h"
-#include "reportengine/engine/ReportExporter.h"
 
 #include <QHash>
 #include <memory>
@@ -97,18 +97,10 @@ private:
         case ElementKind::SystemVariable: {
             auto &e = static_cast<const SystemVariableElement &>(element);
             switch (e.variable()) {
-            case SystemVariable::PrintDate:
-                p.text = m_printTime.date().toString(e.dateTimeFormat());
-                break;
-            case SystemVariable::PrintTime:
-                p.text = m_printTime.time().toString(e.dateTimeFormat());
-                break;
-            case SystemVariable::PageNumber:
-                p.text = QString::number(pageNumber);
-                break;
-            case SystemVariable::PageCount:
-                p.text = QString::number(pageCount);
-                break;
+            case SystemVariable::PrintDate: p.text = m_printTime.date().toString(e.dateTimeFormat()); break;
+            case SystemVariable::PrintTime: p.text = m_printTime.time().toString(e.dateTimeFormat()); break;
+            case SystemVariable::PageNumber: p.text = QString::number(pageNumber); break;
+            case SystemVariable::PageCount: p.text = QString::number(pageCount); break;
             case SystemVariable::PageSetDesc:
                 p.text = e.pageSetText(QString::number(pageNumber), QString::number(pageCount));
                 break;
@@ -148,7 +140,8 @@ private:
 
 } // namespace
 
-std::vector<ReportLayout::PagePlan> ReportLayout::paginate(const ReportTemplate &tpl, int firstRecord, int detailRecords)
+std::vector<ReportLayout::PagePlan> ReportLayout::paginate(const ReportTemplate &tpl, int firstRecord,
+                                                           int detailRecords)
 {
     const PageSetup &ps = tpl.pageSetup();
     const double top = ps.marginsMm.top();
@@ -200,7 +193,8 @@ std::vector<ReportLayout::PagePlan> ReportLayout::paginate(const ReportTemplate 
 namespace {
 
 // The detail band's pipeline and the records it runs over.
-Pipeline *detailRecords(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines, int &firstRecord, int &records)
+Pipeline *detailRecords(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines, int &firstRecord,
+                        int &records)
 {
     const Band *detail = tpl.band(BandKind::Detail);
     Pipeline *data = nullptr;

@@ -44,7 +44,8 @@ public:
     // their current indexes are moved while it runs). printTime: the print
     // date and time shown on every page.
     static PreparedReport prepare(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines,
-                                  const QDateTime &printTime = QDateTime::currentDateTime(), const Progress &progress = {});
+                                  const QDateTime &printTime = QDateTime::currentDateTime(),
+                                  const Progress &progress = {});
 
     // The page count the layout will give, from the first pass alone: no
     // value is asked for.

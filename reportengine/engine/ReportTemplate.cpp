@@ -78,9 +78,6 @@ void ReportTemplate::loadFromFile()
     m_fileName = keep;
 }
 
-void ReportTemplate::saveToFile() const
-{
-    TemplateWriter::writeFile(*this, m_fileName);
-}
+void ReportTemplate::saveToFile() const { TemplateWriter::writeFile(*this, m_fileName); }
 
 } // namespace report

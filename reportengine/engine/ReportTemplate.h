@@ -33,7 +33,11 @@ public:
 
     // The element called name in any band, or nullptr.
     Element *findElement(const QString &name) const;
-    template<class T> T *findElementAs(const QString &name) const { return dynamic_cast<T *>(findElement(name)); }
+    template<class T>
+    T *findElementAs(const QString &name) const
+    {
+        return dynamic_cast<T *>(findElement(name));
+    }
     // The band holding element, or nullptr.
     Band *bandOf(const Element *element) const;
 

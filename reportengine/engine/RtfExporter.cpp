@@ -11,10 +11,7 @@ namespace report {
 
 namespace {
 
-int twips(double mm)
-{
-    return int(std::lround(mm * 1440.0 / MmPerInch));
-}
+int twips(double mm) { return int(std::lround(mm * 1440.0 / MmPerInch)); }
 
 QByteArray escaped(const QString &text)
 {
@@ -65,8 +62,8 @@ public:
             out += "{\\f" + QByteArray::number(i) + "\\fswiss\\fcharset0 " + escaped(m_fonts[i]) + ";}";
         out += "}\n{\\colortbl;";
         for (QRgb rgb : m_colors)
-            out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue" +
-                   QByteArray::number(qBlue(rgb)) + ';';
+            out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
+                   + QByteArray::number(qBlue(rgb)) + ';';
         out += "}\n";
         return out;
     }
@@ -78,9 +75,9 @@ private:
 
 QByteArray frame(const QRectF &r)
 {
-    return "\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.x())) + "\\posy" + QByteArray::number(twips(r.y())) +
-           "\\absw" + QByteArray::number(qMax(1, twips(r.width()))) + "\\absh-" +
-           QByteArray::number(qMax(1, twips(r.height()))) + "\\nowrap";
+    return "\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.x())) + "\\posy" + QByteArray::number(twips(r.y()))
+           + "\\absw" + QByteArray::number(qMax(1, twips(r.width()))) + "\\absh-"
+           + QByteArray::number(qMax(1, twips(r.height()))) + "\\nowrap";
 }
 
 // prefix names the colour ("dpline", "dpfillbg"); RTF spells the rule's
@@ -90,8 +87,8 @@ QByteArray drawingColor(const char *prefix, const QColor &c)
 {
     const bool rule = qstrcmp(prefix, "dpline") == 0;
     const char *r = rule ? "cor" : "cr", *g = rule ? "cog" : "cg", *b = rule ? "cob" : "cb";
-    return QByteArray("\\") + prefix + r + QByteArray::number(c.red()) + "\\" + prefix + g +
-           QByteArray::number(c.green()) + "\\" + prefix + b + QByteArray::number(c.blue());
+    return QByteArray("\\") + prefix + r + QByteArray::number(c.red()) + "\\" + prefix + g
+           + QByteArray::number(c.green()) + "\\" + prefix + b + QByteArray::number(c.blue());
 }
 
 void writeText(const PreparedPrimitive &p, Tables &tables, QByteArray &out)
@@ -100,8 +97,9 @@ void writeText(const PreparedPrimitive &p, Tables &tables, QByteArray &out)
     out += p.alignment == TextAlignment::Center ? "\\qc" : p.alignment == TextAlignment::Right ? "\\qr" : "\\ql";
     if (!p.transparent)
         out += "\\cbpat" + QByteArray::number(tables.color(p.fillColor));
-    out += "\\plain\\f" + QByteArray::number(tables.font(p.font.family)) + "\\fs" +
-           QByteArray::number(int(std::lround(p.font.pointSize * 2))) + "\\cf" + QByteArray::number(tables.color(p.color));
+    out += "\\plain\\f" + QByteArray::number(tables.font(p.font.family)) + "\\fs"
+           + QByteArray::number(int(std::lround(p.font.pointSize * 2))) + "\\cf"
+           + QByteArray::number(tables.color(p.color));
     if (p.font.bold)
         out += "\\b";
     if (p.font.italic)
@@ -116,24 +114,24 @@ void writeLine(const PreparedPrimitive &p, QByteArray &out)
     const double w = p.weightMm();
     for (const QLineF &l : ruleStrokes(p.lineMm, w, p.lineStyle)) {
         const QRectF box = QRectF(l.p1(), l.p2()).normalized();
-        out += "{\\do\\dobxpage\\dobypage\\dpline\\dpptx" + QByteArray::number(twips(l.x1() - box.x())) + "\\dppty" +
-               QByteArray::number(twips(l.y1() - box.y())) + "\\dpptx" + QByteArray::number(twips(l.x2() - box.x())) +
-               "\\dppty" + QByteArray::number(twips(l.y2() - box.y())) + "\\dpx" + QByteArray::number(twips(box.x())) +
-               "\\dpy" + QByteArray::number(twips(box.y())) + "\\dpxsize" + QByteArray::number(twips(box.width())) +
-               "\\dpysize" + QByteArray::number(twips(box.height())) + "\\dplinew" +
-               QByteArray::number(qMax(1, twips(w))) + drawingColor("dpline", p.color) + "\\dplinesolid}\n";
+        out += "{\\do\\dobxpage\\dobypage\\dpline\\dpptx" + QByteArray::number(twips(l.x1() - box.x())) + "\\dppty"
+               + QByteArray::number(twips(l.y1() - box.y())) + "\\dpptx" + QByteArray::number(twips(l.x2() - box.x()))
+               + "\\dppty" + QByteArray::number(twips(l.y2() - box.y())) + "\\dpx" + QByteArray::number(twips(box.x()))
+               + "\\dpy" + QByteArray::number(twips(box.y())) + "\\dpxsize" + QByteArray::number(twips(box.width()))
+               + "\\dpysize" + QByteArray::number(twips(box.height())) + "\\dplinew"
+               + QByteArray::number(qMax(1, twips(w))) + drawingColor("dpline", p.color) + "\\dplinesolid}\n";
     }
 }
 
 void writeRectangle(const PreparedPrimitive &p, QByteArray &out)
 {
     const QRectF &r = p.rectMm;
-    out += "{\\do\\dobxpage\\dobypage\\dprect\\dpx" + QByteArray::number(twips(r.x())) + "\\dpy" +
-           QByteArray::number(twips(r.y())) + "\\dpxsize" + QByteArray::number(twips(r.width())) + "\\dpysize" +
-           QByteArray::number(twips(r.height()));
+    out += "{\\do\\dobxpage\\dobypage\\dprect\\dpx" + QByteArray::number(twips(r.x())) + "\\dpy"
+           + QByteArray::number(twips(r.y())) + "\\dpxsize" + QByteArray::number(twips(r.width())) + "\\dpysize"
+           + QByteArray::number(twips(r.height()));
     if (p.weightPt > 0)
-        out += "\\dplinew" + QByteArray::number(qMax(1, twips(p.weightMm()))) + drawingColor("dpline", p.color) +
-               "\\dplinesolid";
+        out += "\\dplinew" + QByteArray::number(qMax(1, twips(p.weightMm()))) + drawingColor("dpline", p.color)
+               + "\\dplinesolid";
     else
         out += "\\dplinehollow";
     if (!p.transparent)
@@ -152,9 +150,9 @@ void writePicture(const PreparedPrimitive &p, QByteArray &out)
     QSizeF goal = p.rectMm.size();
     if (p.keepAspectRatio && !p.picture.isNull())
         goal = QSizeF(p.picture.size()).scaled(goal, Qt::KeepAspectRatio);
-    out += '{' + frame(p.rectMm) + "\\qc{\\pict\\pngblip\\picw" + QByteArray::number(p.picture.width()) + "\\pich" +
-           QByteArray::number(p.picture.height()) + "\\picwgoal" + QByteArray::number(twips(goal.width())) +
-           "\\pichgoal" + QByteArray::number(twips(goal.height())) + '\n';
+    out += '{' + frame(p.rectMm) + "\\qc{\\pict\\pngblip\\picw" + QByteArray::number(p.picture.width()) + "\\pich"
+           + QByteArray::number(p.picture.height()) + "\\picwgoal" + QByteArray::number(twips(goal.width()))
+           + "\\pichgoal" + QByteArray::number(twips(goal.height())) + '\n';
     const QByteArray hex = png.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128)
         out += hex.mid(i, 128) + '\n';
@@ -170,18 +168,10 @@ QByteArray RtfExporter::toRtf(const PreparedReport &report, const Progress &prog
     for (int i = 0; i < report.pageCount(); ++i) {
         for (const PreparedPrimitive &p : report.pages[size_t(i)].primitives) {
             switch (p.kind) {
-            case PreparedPrimitive::Kind::Text:
-                writeText(p, tables, body);
-                break;
-            case PreparedPrimitive::Kind::Line:
-                writeLine(p, body);
-                break;
-            case PreparedPrimitive::Kind::Rectangle:
-                writeRectangle(p, body);
-                break;
-            case PreparedPrimitive::Kind::Picture:
-                writePicture(p, body);
-                break;
+            case PreparedPrimitive::Kind::Text: writeText(p, tables, body); break;
+            case PreparedPrimitive::Kind::Line: writeLine(p, body); break;
+            case PreparedPrimitive::Kind::Rectangle: writeRectangle(p, body); break;
+            case PreparedPrimitive::Kind::Picture: writePicture(p, body); break;
             }
         }
         // The frames anchor to this paragraph; the break starts the next page.
@@ -193,8 +183,8 @@ QByteArray RtfExporter::toRtf(const PreparedReport &report, const Progress &prog
     const QSizeF size = report.pageSizeMm();
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n" + tables.header();
     out += "{\\info{\\title " + escaped(report.pageSetup.documentName) + "}}\n";
-    out += "\\paperw" + QByteArray::number(twips(size.width())) + "\\paperh" + QByteArray::number(twips(size.height())) +
-           "\\margl0\\margr0\\margt0\\margb0";
+    out += "\\paperw" + QByteArray::number(twips(size.width())) + "\\paperh" + QByteArray::number(twips(size.height()))
+           + "\\margl0\\margr0\\margt0\\margb0";
     if (size.width() > size.height())
         out += "\\landscape";
     out += "\n" + body + "}\n";

@@ -2,11 +2,11 @@
 
 #include "platform/Exceptions.h"
 #include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/LabelElement.h"
 #include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/ShapeElement.h"
 #include "reportengine/engine/TemplateFormat.h"
-#include "reportengine/engine/EngineText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,10 +21,7 @@ namespace tf = templateformat;
 
 namespace {
 
-QString T(const char *portuguese, const char *spanish)
-{
-    return EngineText::pick(portuguese, spanish);
-}
+QString T(const char *portuguese, const char *spanish) { return EngineText::pick(portuguese, spanish); }
 
 QString invalidTemplate(const QString &path, const QString &reason)
 {
@@ -43,10 +40,7 @@ class Checker
 public:
     explicit Checker(const QString &source) : m_source(source) {}
 
-    [[noreturn]] void fail(const QString &what) const
-    {
-        throw ETemplateLoadError(invalidTemplate(m_source, what));
-    }
+    [[noreturn]] void fail(const QString &what) const { throw ETemplateLoadError(invalidTemplate(m_source, what)); }
 
     QJsonObject object(const QJsonObject &o, const QString &key, const QString &where) const
     {
@@ -101,7 +95,8 @@ public:
         return d;
     }
 
-    double number(const QJsonObject &o, const QString &key, const QString &where, double def, double lo, double hi) const
+    double number(const QJsonObject &o, const QString &key, const QString &where, double def, double lo,
+                  double hi) const
     {
         const QJsonValue v = o.value(key);
         if (v.isUndefined())
@@ -124,7 +119,8 @@ public:
         std::vector<double> out;
         const QJsonArray a = v.toArray();
         for (int i = 0; i < n; ++i)
-            out.push_back(number(a.at(i), QStringLiteral("%1.%2[%3]").arg(where, key).arg(i), lo, TemplateReader::MaxMm));
+            out.push_back(
+                number(a.at(i), QStringLiteral("%1.%2[%3]").arg(where, key).arg(i), lo, TemplateReader::MaxMm));
         return out;
     }
 
@@ -141,8 +137,8 @@ public:
     }
 
     template<class E, size_t N>
-    E word(const std::pair<E, QLatin1StringView> (&table)[N], const QJsonObject &o, const QString &key, const QString &where,
-           E def) const
+    E word(const std::pair<E, QLatin1StringView> (&table)[N], const QJsonObject &o, const QString &key,
+           const QString &where, E def) const
     {
         const QString s = text(o, key, where);
         if (s.isEmpty())
@@ -262,11 +258,12 @@ ReportTemplate TemplateReader::readFile(const QString &path)
         throw ETemplateLoadError(invalidTemplate(path, tooLarge));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ETemplateLoadError(T("Não foi possível abrir o modelo de relatório \"%1\": %2.",
-                                   "No se pudo abrir el modelo de informe \"%1\": %2.")
-                                     .arg(path, file.error() == QFileDevice::PermissionsError
-                                                    ? T("sem permissão de leitura", "sin permiso de lectura")
-                                                    : T("o sistema recusou a leitura", "el sistema rechazó la lectura")));
+        throw ETemplateLoadError(
+            T("Não foi possível abrir o modelo de relatório \"%1\": %2.",
+              "No se pudo abrir el modelo de informe \"%1\": %2.")
+                .arg(path, file.error() == QFileDevice::PermissionsError
+                               ? T("sem permissão de leitura", "sin permiso de lectura")
+                               : T("o sistema recusou a leitura", "el sistema rechazó la lectura")));
     // Read at most the limit even if the file grew after the size check.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)

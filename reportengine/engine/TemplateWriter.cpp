@@ -18,20 +18,11 @@ namespace tf = templateformat;
 
 namespace {
 
-QString colorText(const QColor &c)
-{
-    return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
-}
+QString colorText(const QColor &c) { return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb); }
 
-QJsonArray rectArray(const QRectF &r)
-{
-    return {r.x(), r.y(), r.width(), r.height()};
-}
+QJsonArray rectArray(const QRectF &r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
-QJsonArray pointArray(const QPointF &p)
-{
-    return {p.x(), p.y()};
-}
+QJsonArray pointArray(const QPointF &p) { return {p.x(), p.y()}; }
 
 void writeText(const TextElement &e, QJsonObject &o)
 {
@@ -60,9 +51,7 @@ QJsonObject elementObject(const Element &element)
         writeText(*text, o);
 
     switch (element.kind()) {
-    case ElementKind::Label:
-        o.insert(QStringLiteral("text"), static_cast<const LabelElement &>(element).text());
-        break;
+    case ElementKind::Label: o.insert(QStringLiteral("text"), static_cast<const LabelElement &>(element).text()); break;
     case ElementKind::DataText: {
         auto &e = static_cast<const DataTextElement &>(element);
         o.insert(QStringLiteral("pipeline"), e.pipelineName());
@@ -116,7 +105,8 @@ QByteArray TemplateWriter::toJson(const ReportTemplate &tpl)
         {QStringLiteral("size"), ps.paperName},
         {QStringLiteral("widthMm"), ps.paperWidthMm},
         {QStringLiteral("heightMm"), ps.paperHeightMm},
-        {QStringLiteral("orientation"), ps.orientation == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
+        {QStringLiteral("orientation"),
+         ps.orientation == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
         {QStringLiteral("marginsMm"), QJsonArray{m.left(), m.top(), m.right(), m.bottom()}},
         {QStringLiteral("documentName"), ps.documentName},
         {QStringLiteral("twoPass"), ps.twoPass},
@@ -140,9 +130,6 @@ QByteArray TemplateWriter::toJson(const ReportTemplate &tpl)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-void TemplateWriter::writeFile(const ReportTemplate &tpl, const QString &path)
-{
-    WholeFile::save(path, toJson(tpl));
-}
+void TemplateWriter::writeFile(const ReportTemplate &tpl, const QString &path) { WholeFile::save(path, toJson(tpl)); }
 
 } // namespace report

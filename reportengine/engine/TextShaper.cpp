@@ -17,7 +17,8 @@ QString singleLine(const QString &text)
 {
     QString line = text;
     for (QChar &c : line)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     return line;
 }
@@ -25,10 +26,7 @@ QString singleLine(const QString &text)
 // Characters that shape one to one, left to right, with no marks to place:
 // Latin letters, digits and punctuation. Kerning pairs are all that moves
 // them, as in Qt's own layout of the same text.
-bool plainLatin(char16_t u)
-{
-    return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < 0x250 && u != 0xad);
-}
+bool plainLatin(char16_t u) { return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < 0x250 && u != 0xad); }
 
 } // namespace
 
@@ -44,8 +42,8 @@ TextShaper::~TextShaper() = default;
 
 FontFace *TextShaper::face(const QRawFont &raw)
 {
-    const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|') +
-                        QString::number(raw.weight()) + QLatin1Char('|') + QString::number(int(raw.style()));
+    const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|')
+                        + QString::number(raw.weight()) + QLatin1Char('|') + QString::number(int(raw.style()));
     auto it = m_faceByKey.find(key);
     if (it != m_faceByKey.end())
         return it->second;

@@ -27,9 +27,9 @@ struct ShapedText
         std::vector<char32_t> chars; // the character each glyph stands for, 0 when not known
     };
     std::vector<Run> runs;
-    double width = 0.0;   // advance of the whole line, ems
-    double ascent = 0.0;  // of the line: the primary face's, or a taller fallback's; ems
-    double descent = 0.0; // likewise, positive, ems
+    double width = 0.0;             // advance of the whole line, ems
+    double ascent = 0.0;            // of the line: the primary face's, or a taller fallback's; ems
+    double descent = 0.0;           // likewise, positive, ems
     double underlinePosition = 0.0; // below the baseline, ems
     double lineThickness = 0.0;     // ems
 

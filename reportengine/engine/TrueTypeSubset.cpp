@@ -8,20 +8,11 @@ namespace report {
 
 namespace {
 
-quint16 u16(const QByteArray &b, qsizetype at)
-{
-    return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
-}
+quint16 u16(const QByteArray &b, qsizetype at) { return quint16(quint8(b[at]) << 8 | quint8(b[at + 1])); }
 
-quint32 u32(const QByteArray &b, qsizetype at)
-{
-    return quint32(u16(b, at)) << 16 | u16(b, at + 2);
-}
+quint32 u32(const QByteArray &b, qsizetype at) { return quint32(u16(b, at)) << 16 | u16(b, at + 2); }
 
-void put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v >> 8)).append(char(v & 0xff));
-}
+void put16(QByteArray &b, quint16 v) { b.append(char(v >> 8)).append(char(v & 0xff)); }
 
 void put32(QByteArray &b, quint32 v)
 {
@@ -53,7 +44,8 @@ void addComponents(const QByteArray &glyph, std::vector<quint32> &out)
 {
     if (glyph.size() < 10 || qint16(u16(glyph, 0)) >= 0)
         return;
-    constexpr quint16 ArgsAreWords = 0x1, HaveScale = 0x8, MoreComponents = 0x20, HaveXYScale = 0x40, HaveTwoByTwo = 0x80;
+    constexpr quint16 ArgsAreWords = 0x1, HaveScale = 0x8, MoreComponents = 0x20, HaveXYScale = 0x40,
+                      HaveTwoByTwo = 0x80;
     qsizetype at = 10;
     for (;;) {
         if (at + 4 > glyph.size())
@@ -81,7 +73,8 @@ struct Table
 // A font file of tables, given in tag order; empty tables are left out.
 QByteArray assemble(quint32 version, std::vector<Table> tables)
 {
-    tables.erase(std::remove_if(tables.begin(), tables.end(), [](const Table &t) { return t.data.isEmpty(); }), tables.end());
+    tables.erase(std::remove_if(tables.begin(), tables.end(), [](const Table &t) { return t.data.isEmpty(); }),
+                 tables.end());
     const quint16 count = quint16(tables.size());
     quint16 power = 1, log2 = 0;
     while (power * 2 <= count) {
@@ -171,8 +164,8 @@ QByteArray TrueTypeSubset::build(const QRawFont &face, const std::vector<bool> &
         }
     }
     put32(newLoca, quint32(newGlyf.size()));
-    set16(head, 50, 1);       // long loca offsets
-    set16(head, 8, 0);        // checkSumAdjustment, not kept up to date
+    set16(head, 50, 1); // long loca offsets
+    set16(head, 8, 0);  // checkSumAdjustment, not kept up to date
     set16(head, 10, 0);
 
     return assemble(0x00010000, {{{'c', 'v', 't', ' '}, face.fontTable("cvt ")},

@@ -2,15 +2,15 @@
 
 #include "platform/Exceptions.h"
 #include "reportengine/engine/DisplayFormat.h"
-#include "reportengine/engine/PreparedReport.h"
 #include "reportengine/engine/EngineText.h"
+#include "reportengine/engine/PreparedReport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QTemporaryFile>
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -114,8 +114,8 @@ public:
     }
     double mm(const FontSpec &font, const QString &text)
     {
-        const QString key = font.family + QLatin1Char('|') + QString::number(font.pointSize) +
-                            QLatin1Char(font.bold ? 'b' : '-') + QLatin1Char(font.italic ? 'i' : '-');
+        const QString key = font.family + QLatin1Char('|') + QString::number(font.pointSize)
+                            + QLatin1Char(font.bold ? 'b' : '-') + QLatin1Char(font.italic ? 'i' : '-');
         auto it = m_metrics.find(key);
         if (it == m_metrics.end())
             it = m_metrics.insert(key, std::make_shared<QFontMetricsF>(font.toQFont(), &m_device));
@@ -184,7 +184,8 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
             for (const PreparedPrimitive &p : page.primitives) {
                 if (p.kind != PreparedPrimitive::Kind::Text || p.text.isEmpty())
                     continue;
-                Cell &cell = cells[{edgeIndex(rows, p.rectMm.top(), RowSnapMm), edgeIndex(columns, p.rectMm.left(), ColumnSnapMm)}];
+                Cell &cell = cells[{edgeIndex(rows, p.rectMm.top(), RowSnapMm),
+                                    edgeIndex(columns, p.rectMm.left(), ColumnSnapMm)}];
                 if (cell.count++ == 0) {
                     cell.first = &p;
                     cell.text = p.text;
@@ -193,11 +194,12 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
                 }
             }
             if (sheetRow + int(rows.size()) > MaxSheetRows)
-                throw EInOutError(EngineText::pick("Não foi possível gravar o arquivo \"%1\": o relatório tem mais linhas do que "
-                                                   "cabem numa planilha.",
-                                                   "No se pudo grabar el archivo \"%1\": el informe tiene más filas de las que "
-                                                   "caben en una hoja de cálculo.")
-                                      .arg(fileName));
+                throw EInOutError(
+                    EngineText::pick("Não foi possível gravar o arquivo \"%1\": o relatório tem mais linhas do que "
+                                     "cabem numa planilha.",
+                                     "No se pudo grabar el archivo \"%1\": el informe tiene más filas de las que "
+                                     "caben en una hoja de cálculo.")
+                        .arg(fileName));
             for (const auto &[key, cell] : cells) {
                 const lxw_row_t row = lxw_row_t(sheetRow + key.first);
                 const lxw_col_t col = lxw_col_t(key.second);
@@ -231,7 +233,8 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
         throw EInOutError(EngineText::cannotWriteFile(fileName, QFileDevice::WriteError));
     if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
         throw EInOutError(EngineText::cannotWriteFile(fileName));
-    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                             | QFileDevice::ReadOther);
     temporary.setAutoRemove(false);
     if (!temporary.rename(fileName)) {
         temporary.remove();

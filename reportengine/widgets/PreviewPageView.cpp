@@ -8,10 +8,7 @@ namespace {
 constexpr int DeskMargin = 12;
 }
 
-PreviewPageView::PreviewPageView(QWidget *parent) : QWidget(parent)
-{
-    setAutoFillBackground(false);
-}
+PreviewPageView::PreviewPageView(QWidget *parent) : QWidget(parent) { setAutoFillBackground(false); }
 
 void PreviewPageView::setImage(const QImage &image)
 {
@@ -24,7 +21,8 @@ void PreviewPageView::setImage(const QImage &image)
 
 QSize PreviewPageView::sizeHint() const
 {
-    return (QSizeF(m_image.size()) / qMax(1.0, m_image.devicePixelRatio())).toSize() + QSize(2 * DeskMargin, 2 * DeskMargin);
+    return (QSizeF(m_image.size()) / qMax(1.0, m_image.devicePixelRatio())).toSize()
+           + QSize(2 * DeskMargin, 2 * DeskMargin);
 }
 
 void PreviewPageView::paintEvent(QPaintEvent *)

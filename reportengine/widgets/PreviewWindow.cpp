@@ -1,10 +1,10 @@
 #include "reportengine/widgets/PreviewWindow.h"
 
 #include "platform/gui/ErrorReport.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PageSetup.h"
 #include "reportengine/widgets/PreviewPageView.h"
-#include "reportengine/engine/EngineText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,18 +40,18 @@ QAction *addToolAction(QToolBar *bar, const QString &text, const QString &name, 
 PreviewWindow::PreviewWindow(const PreparedReport &report, std::function<void(QWidget *)> onPrint, QWidget *parent)
     : QDialog(parent), m_report(report), m_onPrint(std::move(onPrint))
 {
-    setWindowTitle(report.pageSetup.documentName.isEmpty() ? EngineText::pick("Visualizar Impressão", "Visualizar Impresión")
-                                                           : report.pageSetup.documentName);
+    setWindowTitle(report.pageSetup.documentName.isEmpty()
+                       ? EngineText::pick("Visualizar Impressão", "Visualizar Impresión")
+                       : report.pageSetup.documentName);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     resize(1000, 720);
 
     m_toolBar = new QToolBar(this);
     if (m_onPrint) {
-        QAction *print = addToolAction(m_toolBar, EngineText::pick("Imprimir", "Imprimir"), QStringLiteral("print"), QKeySequence::Print);
-        connect(print, &QAction::triggered, this, [this] {
-            errorreport::guarded([this] { m_onPrint(this); });
-        });
+        QAction *print = addToolAction(m_toolBar, EngineText::pick("Imprimir", "Imprimir"), QStringLiteral("print"),
+                                       QKeySequence::Print);
+        connect(print, &QAction::triggered, this, [this] { errorreport::guarded([this] { m_onPrint(this); }); });
         m_toolBar->addSeparator();
     }
     QAction *first = addToolAction(m_toolBar, QStringLiteral("|<"), QStringLiteral("first"));
@@ -202,32 +202,20 @@ QImage PreviewWindow::currentPageImage()
     return image;
 }
 
-void PreviewWindow::refresh()
-{
-    m_view->setImage(currentPageImage());
-}
+void PreviewWindow::refresh() { m_view->setImage(currentPageImage()); }
 
 bool PreviewWindow::navigate(int key, Qt::KeyboardModifiers)
 {
     switch (key) {
     case Qt::Key_PageDown:
     case Qt::Key_Down:
-    case Qt::Key_Right:
-        setPageIndex(m_page + 1);
-        return true;
+    case Qt::Key_Right: setPageIndex(m_page + 1); return true;
     case Qt::Key_PageUp:
     case Qt::Key_Up:
-    case Qt::Key_Left:
-        setPageIndex(m_page - 1);
-        return true;
-    case Qt::Key_Home:
-        setPageIndex(0);
-        return true;
-    case Qt::Key_End:
-        setPageIndex(pageCount() - 1);
-        return true;
-    default:
-        return false;
+    case Qt::Key_Left: setPageIndex(m_page - 1); return true;
+    case Qt::Key_Home: setPageIndex(0); return true;
+    case Qt::Key_End: setPageIndex(pageCount() - 1); return true;
+    default: return false;
     }
 }
 
@@ -239,8 +227,8 @@ bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool page = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
     const bool edge = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End);
-    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
-                       key->key() == Qt::Key_Down;
+    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up
+                       || key->key() == Qt::Key_Down;
     // In the page number's and the zoom's boxes, Home, End and the arrows
     // edit or step the value; Page Up/Down and Ctrl+Home/End still turn the
     // pages (the page box would jump ten pages).

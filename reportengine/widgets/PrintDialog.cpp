@@ -27,10 +27,7 @@ QStringList PrintDialog::printerNames()
     return testPrinterNames ? *testPrinterNames : QPrinterInfo::availablePrinterNames();
 }
 
-void PrintDialog::setPrinterNamesForTests(const QStringList *names)
-{
-    testPrinterNames = names;
-}
+void PrintDialog::setPrinterNamesForTests(const QStringList *names) { testPrinterNames = names; }
 
 PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allowPrintToFile, bool allowPrintToArchive,
                          QWidget *parent)
@@ -43,7 +40,8 @@ PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allo
     m_device->setObjectName(QStringLiteral("device"));
     m_device->addItem(OutputDeviceInfo::description(OutputDevice::Printer), int(OutputDevice::Printer));
     if (allowPrintToFile)
-        for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Xlsx})
+        for (OutputDevice d :
+             {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Xlsx})
             m_device->addItem(OutputDeviceInfo::description(d), int(d));
     if (allowPrintToArchive)
         m_device->addItem(OutputDeviceInfo::description(OutputDevice::Archive), int(OutputDevice::Archive));
@@ -55,9 +53,10 @@ PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allo
     for (const QString &name : printers)
         m_printer->addItem(name);
     if (printers.isEmpty())
-        m_printer->setPlaceholderText(EngineText::pick("(nenhuma impressora instalada)", "(ninguna impresora instalada)"));
-    const QString wanted = settings.printerName.isEmpty() && !testPrinterNames ? QPrinterInfo::defaultPrinterName()
-                                                                                : settings.printerName;
+        m_printer->setPlaceholderText(
+            EngineText::pick("(nenhuma impressora instalada)", "(ninguna impresora instalada)"));
+    const QString wanted =
+        settings.printerName.isEmpty() && !testPrinterNames ? QPrinterInfo::defaultPrinterName() : settings.printerName;
     if (m_printer->findText(wanted) >= 0)
         m_printer->setCurrentIndex(m_printer->findText(wanted));
 
@@ -121,10 +120,7 @@ PrintDialog::PrintDialog(const PrintSettings &settings, int pageCount, bool allo
     deviceChanged();
 }
 
-OutputDevice PrintDialog::currentDevice() const
-{
-    return OutputDevice(m_device->currentData().toInt());
-}
+OutputDevice PrintDialog::currentDevice() const { return OutputDevice(m_device->currentData().toInt()); }
 
 void PrintDialog::deviceChanged()
 {
@@ -138,8 +134,9 @@ void PrintDialog::deviceChanged()
         const QFileInfo info(m_fileName->text());
         const QString ext = OutputDeviceInfo::extension(currentDevice());
         if (info.suffix().compare(ext, Qt::CaseInsensitive) != 0) {
-            const QString path = info.suffix().isEmpty() ? m_fileName->text()
-                                                         : m_fileName->text().left(m_fileName->text().size() - info.suffix().size() - 1);
+            const QString path = info.suffix().isEmpty()
+                                     ? m_fileName->text()
+                                     : m_fileName->text().left(m_fileName->text().size() - info.suffix().size() - 1);
             m_fileName->setText(path + QLatin1Char('.') + ext);
         }
     }
@@ -182,7 +179,8 @@ bool PrintDialog::confirmOverwrite()
         const QString question = EngineText::pick("O arquivo \"%1\" já existe.\nDeseja substituí-lo?",
                                                   "El archivo \"%1\" ya existe.\n¿Desea reemplazarlo?")
                                      .arg(file);
-        return dialogs::messageBox(this, question, windowTitle(), dialogs::MbYesNo | dialogs::MbIconQuestion) == dialogs::IdYes;
+        return dialogs::messageBox(this, question, windowTitle(), dialogs::MbYesNo | dialogs::MbIconQuestion)
+               == dialogs::IdYes;
     }
     return true;
 }
@@ -206,10 +204,12 @@ void PrintDialog::accept()
     if (currentDevice() == OutputDevice::Printer) {
         // Said now, before the report is laid out; the file devices remain.
         if (m_printer->count() == 0) {
-            dialogs::messageBox(this,
-                                EngineText::pick("Não há impressora instalada.\nEscolha um arquivo como destino ou instale uma impressora.",
-                                                 "No hay ninguna impresora instalada.\nElija un archivo como destino o instale una impresora."),
-                                windowTitle(), dialogs::MbOk | dialogs::MbIconWarning);
+            dialogs::messageBox(
+                this,
+                EngineText::pick(
+                    "Não há impressora instalada.\nEscolha um arquivo como destino ou instale uma impressora.",
+                    "No hay ninguna impresora instalada.\nElija un archivo como destino o instale una impresora."),
+                windowTitle(), dialogs::MbOk | dialogs::MbIconWarning);
             return;
         }
         QDialog::accept();
@@ -225,7 +225,8 @@ void PrintDialog::accept()
     QDialog::accept();
 }
 
-bool PrintDialog::run(QWidget *parent, PrintSettings &settings, int pageCount, bool allowPrintToFile, bool allowPrintToArchive)
+bool PrintDialog::run(QWidget *parent, PrintSettings &settings, int pageCount, bool allowPrintToFile,
+                      bool allowPrintToArchive)
 {
     PrintDialog dialog(settings, pageCount, allowPrintToFile, allowPrintToArchive, parent);
     if (dialog.exec() != QDialog::Accepted)

@@ -11,10 +11,10 @@ namespace report {
 struct PrintSettings
 {
     OutputDevice device = OutputDevice::Printer;
-    QString printerName;  // empty: the default printer
-    QString fileName;     // file devices
-    int copies = 1;       // printer
-    int fromPage = 0;     // 1-based range; 0 and 0 print every page
+    QString printerName; // empty: the default printer
+    QString fileName;    // file devices
+    int copies = 1;      // printer
+    int fromPage = 0;    // 1-based range; 0 and 0 print every page
     int toPage = 0;
 };
 

@@ -1,13 +1,13 @@
 #include "reportengine/widgets/Report.h"
 
 #include "platform/Exceptions.h"
+#include "reportengine/engine/ArchiveReader.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/ReportExporter.h"
 #include "reportengine/engine/ReportLayout.h"
 #include "reportengine/widgets/PreviewWindow.h"
 #include "reportengine/widgets/PrintDialog.h"
-#include "reportengine/engine/ArchiveReader.h"
-#include "reportengine/engine/EngineText.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -43,7 +43,10 @@ public:
     {
         return step(EngineText::pick("Preparando a página %1 de %2", "Preparando la página %1 de %2"), done, pageCount);
     }
-    bool pageDone(int done, int pageCount) { return step(EngineText::pick("Página %1 de %2", "Página %1 de %2"), done, pageCount); }
+    bool pageDone(int done, int pageCount)
+    {
+        return step(EngineText::pick("Página %1 de %2", "Página %1 de %2"), done, pageCount);
+    }
 
 private:
     bool step(const QString &text, int done, int pageCount)
@@ -74,8 +77,9 @@ void toPrinter(const PreparedReport &pages, const PrintSettings &settings, Outpu
     printer.setCopyCount(qMax(1, settings.copies));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw EInOutError(EngineText::pick("A impressora \"%1\" não está disponível.", "La impresora \"%1\" no está disponible.")
-                              .arg(printer.printerName()));
+        throw EInOutError(
+            EngineText::pick("A impressora \"%1\" não está disponível.", "La impresora \"%1\" no está disponible.")
+                .arg(printer.printerName()));
     for (int i = 0; i < pages.pageCount(); ++i) {
         if (i > 0)
             printer.newPage();
@@ -94,8 +98,8 @@ void send(const PreparedReport &prepared, const PrintSettings &settings, OutputP
 {
     const PreparedReport *pages = &prepared;
     PreparedReport ranged;
-    if (settings.fromPage > 0 && settings.toPage >= settings.fromPage &&
-        (settings.fromPage > 1 || settings.toPage < prepared.pageCount())) {
+    if (settings.fromPage > 0 && settings.toPage >= settings.fromPage
+        && (settings.fromPage > 1 || settings.toPage < prepared.pageCount())) {
         ranged.pageSetup = prepared.pageSetup;
         for (int i = settings.fromPage - 1; i < settings.toPage && i < prepared.pageCount(); ++i)
             ranged.pages.push_back(prepared.pages[size_t(i)]);
@@ -116,10 +120,7 @@ void send(const PreparedReport &prepared, const PrintSettings &settings, OutputP
 
 } // namespace
 
-void Report::setProgressDelayForTests(int ms)
-{
-    progressDelayMs = ms;
-}
+void Report::setProgressDelayForTests(int ms) { progressDelayMs = ms; }
 
 Report::Report(QObject *parent) : QObject(parent) {}
 
@@ -131,10 +132,7 @@ void Report::addPipeline(Pipeline *pipeline)
         m_pipelines.push_back(pipeline);
 }
 
-PreparedReport Report::prepare() const
-{
-    return prepare({});
-}
+PreparedReport Report::prepare() const { return prepare({}); }
 
 PreparedReport Report::prepare(const ReportLayout::Progress &progress) const
 {
@@ -149,8 +147,8 @@ void Report::print(QWidget *parent)
     // The first layout pass alone gives the page count: no data is asked for
     // before the print dialog is confirmed.
     const int pageCount = ReportLayout::pageCount(m_template, m_pipelines);
-    if (m_deviceType == DeviceType::Printer &&
-        !PrintDialog::run(parent, m_printSettings, pageCount, m_allowPrintToFile, m_allowPrintToArchive))
+    if (m_deviceType == DeviceType::Printer
+        && !PrintDialog::run(parent, m_printSettings, pageCount, m_allowPrintToFile, m_allowPrintToArchive))
         return;
     std::optional<PreparedReport> prepared;
     {
@@ -176,7 +174,8 @@ void Report::previewArchive(const QString &fileName, QWidget *parent)
 
 void Report::showPreview(const PreparedReport &prepared, QWidget *parent)
 {
-    PreviewWindow preview(prepared, [this, &prepared](QWidget *w) { printFromPreview(prepared, w); }, parent);
+    PreviewWindow preview(
+        prepared, [this, &prepared](QWidget *w) { printFromPreview(prepared, w); }, parent);
     if (m_onPreviewFormCreate)
         m_onPreviewFormCreate(preview);
     preview.exec();

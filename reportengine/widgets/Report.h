@@ -1,9 +1,9 @@
 #pragma once
 
 #include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/ReportLayout.h"
 #include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/widgets/PrintSettings.h"
-#include "reportengine/engine/ReportLayout.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -61,7 +61,10 @@ public:
 
     // Called when the preview window has been created, before it shows
     // ("OnPreviewFormCreate"); a host may maximise it, for instance.
-    void setOnPreviewFormCreate(std::function<void(PreviewWindow &)> handler) { m_onPreviewFormCreate = std::move(handler); }
+    void setOnPreviewFormCreate(std::function<void(PreviewWindow &)> handler)
+    {
+        m_onPreviewFormCreate = std::move(handler);
+    }
 
     // The last print dialog choices; the preview's print button starts there.
     PrintSettings &printSettings() { return m_printSettings; }

@@ -196,17 +196,19 @@ void tst_about::texts_data()
     QTest::addColumn<QStringList>("about"); // caption, versao, Label1, Label3, Button1
     QTest::newRow("Portuguese") << 0
                                 << QStringList{QStringLiteral("Sistema de Automação Topográfica Tarvelo"),
-                                               QStringLiteral("Versão"), QStringLiteral("Módulo de Controle de Deformação"),
+                                               QStringLiteral("Versão"),
+                                               QStringLiteral("Módulo de Controle de Deformação"),
                                                QStringLiteral("Memória Disponível:"), QStringLiteral("OK")};
     QTest::newRow("Spanish") << 1
                              << QStringList{QStringLiteral("Sistema de Automación Topografica Tarvelo"),
-                                            QStringLiteral("Versión"), QStringLiteral("Módulo de control de Deformación"),
+                                            QStringLiteral("Versión"),
+                                            QStringLiteral("Módulo de control de Deformación"),
                                             QStringLiteral("Memoria Disponible:"), QStringLiteral("OK")};
-    QTest::newRow("English keeps Portuguese") << 2
-                                              << QStringList{QStringLiteral("Sistema de Automação Topográfica Tarvelo"),
-                                                             QStringLiteral("Versão"),
-                                                             QStringLiteral("Módulo de Controle de Deformação"),
-                                                             QStringLiteral("Memória Disponível:"), QStringLiteral("OK")};
+    QTest::newRow("English keeps Portuguese")
+        << 2
+        << QStringList{QStringLiteral("Sistema de Automação Topográfica Tarvelo"), QStringLiteral("Versão"),
+                       QStringLiteral("Módulo de Controle de Deformação"), QStringLiteral("Memória Disponível:"),
+                       QStringLiteral("OK")};
 }
 
 void tst_about::texts()
@@ -306,7 +308,8 @@ void tst_about::historyIsTheChangeLogNewestFirst()
 {
     TaLog history;
     const QStringList lines = history.WPRichText1()->toPlainText().split(QLatin1Char('\n'));
-    static const QRegularExpression heading(QStringLiteral("(\\d\\d)/(\\d\\d)/(\\d{4}).*Versão: (\\d+)\\.(\\d+)\\.(\\d+)\\.(\\d+)"));
+    static const QRegularExpression heading(
+        QStringLiteral("(\\d\\d)/(\\d\\d)/(\\d{4}).*Versão: (\\d+)\\.(\\d+)\\.(\\d+)\\.(\\d+)"));
     static const QRegularExpression rule(QStringLiteral("^={20,}$"));
 
     QList<QDate> dates;
@@ -316,7 +319,8 @@ void tst_about::historyIsTheChangeLogNewestFirst()
         if (!m.hasMatch())
             continue;
         dates << QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-        versions << QList<int>{m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt()};
+        versions << QList<int>{m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                               m.captured(7).toInt()};
         QVERIFY2(dates.last().isValid(), qPrintable(lines[i]));
         // Each entry stands between rules of equals signs and lists changes.
         QVERIFY(i > 0 && rule.match(lines[i - 1]).hasMatch());

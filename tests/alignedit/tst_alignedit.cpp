@@ -4,9 +4,9 @@
 
 #include "app/TForm1.h"
 #include "common/TestSupport.h"
+#include "controls/StringAlignGrid.h"
 #include "controls/TAlignEdit.h"
 #include "platform/Conversions.h"
-#include "controls/StringAlignGrid.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -181,14 +181,21 @@ void TstAlignEdit::charactersTyped_data()
     QTest::addColumn<QString>("text");
 
     const int distance = TAlignEdit::enDistancia;
-    QTest::newRow("letters dropped") << distance << "aZeE" << "";
-    QTest::newRow("blank parentheses quotes dropped") << distance << " ()\"'" << "";
-    QTest::newRow("above nine dropped") << distance << ":;<=>?@[]_{}~" << "";
+    QTest::newRow("letters dropped") << distance << "aZeE"
+                                     << "";
+    QTest::newRow("blank parentheses quotes dropped") << distance << " ()\"'"
+                                                      << "";
+    QTest::newRow("above nine dropped") << distance << ":;<=>?@[]_{}~"
+                                        << "";
     QTest::newRow("accented dropped") << distance << QStringLiteral("çãÉ°") << "";
-    QTest::newRow("number set kept") << distance << "*+,-./0123456789" << "*+,-./0123456789";
-    QTest::newRow("mixed") << distance << "1a2 b3" << "123";
-    QTest::newRow("angle drops too") << int(TAlignEdit::enAngulo) << "10x.5" << "10.5";
-    QTest::newRow("string takes all") << int(TAlignEdit::enString) << "ab c(\"'" << "ab c(\"'";
+    QTest::newRow("number set kept") << distance << "*+,-./0123456789"
+                                     << "*+,-./0123456789";
+    QTest::newRow("mixed") << distance << "1a2 b3"
+                           << "123";
+    QTest::newRow("angle drops too") << int(TAlignEdit::enAngulo) << "10x.5"
+                                     << "10.5";
+    QTest::newRow("string takes all") << int(TAlignEdit::enString) << "ab c(\"'"
+                                      << "ab c(\"'";
 }
 
 void TstAlignEdit::charactersTyped()
@@ -303,16 +310,24 @@ void TstAlignEdit::angle_data()
     const QString degree = QStringLiteral("Grau maior ou igual a 360");
     const QString minute = QStringLiteral("Minuto maior ou igual a 60");
     const QString second = QStringLiteral("Segundo maior ou igual a 60");
-    QTest::newRow("just below 360") << "359.5959" << "" << "";
+    QTest::newRow("just below 360") << "359.5959"
+                                    << ""
+                                    << "";
     QTest::newRow("360") << "360" << degree << "GRAU INVÁLIDO";
     QTest::newRow("-360") << "-360" << degree << "GRAU INVÁLIDO";
     QTest::newRow("60 minutes") << "10.6" << minute << "MINUTO INVÁLIDO";
     QTest::newRow("60 seconds") << "10.5960" << second << "SEGUNDO INVÁLIDO";
     QTest::newRow("rounds to 60 minutes") << "10.59996" << minute << "MINUTO INVÁLIDO";
-    QTest::newRow("rounds to a whole degree") << "10.99996" << "" << "";
+    QTest::newRow("rounds to a whole degree") << "10.99996"
+                                              << ""
+                                              << "";
     QTest::newRow("minutes checked before seconds") << "10.7070" << minute << "MINUTO INVÁLIDO";
-    QTest::newRow("negative angle") << "-45.3030" << "" << "";
-    QTest::newRow("exponent") << "3.5e1" << "" << "";
+    QTest::newRow("negative angle") << "-45.3030"
+                                    << ""
+                                    << "";
+    QTest::newRow("exponent") << "3.5e1"
+                              << ""
+                              << "";
     QTest::newRow("not a number") << "abc" << QStringLiteral("Ângulo Inválido.") << "ÂNGULO INVÁLIDO";
     QTest::newRow("beyond every range") << "1e5000" << QStringLiteral("Ângulo Inválido.") << "ÂNGULO INVÁLIDO";
     QTest::newRow("beyond the double range") << "1e400" << degree << "GRAU INVÁLIDO";
@@ -519,7 +534,8 @@ void TstAlignEdit::keys_data()
     QTest::newRow("single line: keypad Enter swallowed") << "single" << int(Qt::Key_Enter) << 4 << 0 << 4;
     QTest::newRow("multi-line: Up") << "multi" << int(Qt::Key_Up) << 4 << int(Qt::Key_Up) << 1;
     QTest::newRow("multi-line: Down") << "multi" << int(Qt::Key_Down) << 1 << int(Qt::Key_Down) << 4;
-    QTest::newRow("multi-line: Enter breaks no line") << "multi" << int(Qt::Key_Return) << 4 << int(Qt::Key_Return) << 4;
+    QTest::newRow("multi-line: Enter breaks no line")
+        << "multi" << int(Qt::Key_Return) << 4 << int(Qt::Key_Return) << 4;
     QTest::newRow("exit on return: Up") << "exit" << int(Qt::Key_Up) << 4 << int(Qt::Key_Up) << 1;
     QTest::newRow("exit on return: Down") << "exit" << int(Qt::Key_Down) << 1 << int(Qt::Key_Down) << 4;
 }
@@ -588,12 +604,18 @@ void TstAlignEdit::multiLineOffJoinsLines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("joined");
 
-    QTest::newRow("two lines") << "ab\r\ncd" << "abcd";
-    QTest::newRow("carriage return alone takes the next character") << "a\rbc" << "ac";
-    QTest::newRow("carriage return at the end") << "ab\r" << "ab";
-    QTest::newRow("empty line between") << "a\r\n\r\nb" << "ab";
-    QTest::newRow("line feed alone stays") << "a\nb" << "a\nb";
-    QTest::newRow("one line") << "abc" << "abc";
+    QTest::newRow("two lines") << "ab\r\ncd"
+                               << "abcd";
+    QTest::newRow("carriage return alone takes the next character") << "a\rbc"
+                                                                    << "ac";
+    QTest::newRow("carriage return at the end") << "ab\r"
+                                                << "ab";
+    QTest::newRow("empty line between") << "a\r\n\r\nb"
+                                        << "ab";
+    QTest::newRow("line feed alone stays") << "a\nb"
+                                           << "a\nb";
+    QTest::newRow("one line") << "abc"
+                              << "abc";
 }
 
 void TstAlignEdit::multiLineOffJoinsLines()
@@ -777,29 +799,57 @@ void TstAlignEdit::publishedEditProperties_data()
 
     const QVariant upper = QVariant::fromValue(TAlignEdit::ecUpperCase);
     const QVariant lower = QVariant::fromValue(TAlignEdit::ecLowerCase);
-    QTest::newRow("CharCase upper: set text, typed, pasted")
-        << QByteArray("CharCase") << upper << "ab" << false << "cd" << "ef" << "ABCDEF" << "ABCDEF";
-    QTest::newRow("CharCase lower") << QByteArray("CharCase") << lower << "Ab" << false << "CD" << "Ef" << "abcdef"
+    QTest::newRow("CharCase upper: set text, typed, pasted") << QByteArray("CharCase") << upper << "ab" << false << "cd"
+                                                             << "ef"
+                                                             << "ABCDEF"
+                                                             << "ABCDEF";
+    QTest::newRow("CharCase lower") << QByteArray("CharCase") << lower << "Ab" << false << "CD"
+                                    << "Ef"
+                                    << "abcdef"
                                     << "abcdef";
     QTest::newRow("MaxLength stops typing and pasting")
-        << QByteArray("MaxLength") << QVariant(4) << "12" << false << "345" << "6" << "1234" << "1234";
+        << QByteArray("MaxLength") << QVariant(4) << "12" << false << "345"
+        << "6"
+        << "1234"
+        << "1234";
     QTest::newRow("MaxLength: a longer set text is kept, nothing goes in")
-        << QByteArray("MaxLength") << QVariant(4) << "123456" << false << "7" << "8" << "123456" << "123456";
+        << QByteArray("MaxLength") << QVariant(4) << "123456" << false << "7"
+        << "8"
+        << "123456"
+        << "123456";
     QTest::newRow("MaxLength: replacing the selection makes room")
-        << QByteArray("MaxLength") << QVariant(3) << "123" << true << "45" << "678" << "456" << "456";
-    QTest::newRow("MaxLength 0 is no limit")
-        << QByteArray("MaxLength") << QVariant(0) << "12" << false << "345" << "6" << "123456" << "123456";
+        << QByteArray("MaxLength") << QVariant(3) << "123" << true << "45"
+        << "678"
+        << "456"
+        << "456";
+    QTest::newRow("MaxLength 0 is no limit") << QByteArray("MaxLength") << QVariant(0) << "12" << false << "345"
+                                             << "6"
+                                             << "123456"
+                                             << "123456";
     QTest::newRow("PasswordChar shows masks, keeps the text")
-        << QByteArray("PasswordChar") << QVariant(QChar(u'*')) << "ab" << false << "c\bd" << "ef" << "abdef"
+        << QByteArray("PasswordChar") << QVariant(QChar(u'*')) << "ab" << false << "c\bd"
+        << "ef"
+        << "abdef"
         << "*****";
     QTest::newRow("PasswordChar: typing over the selection")
-        << QByteArray("PasswordChar") << QVariant(QChar(u'#')) << "secret" << true << "x\by" << "" << "y" << "#";
+        << QByteArray("PasswordChar") << QVariant(QChar(u'#')) << "secret" << true << "x\by"
+        << ""
+        << "y"
+        << "#";
     QTest::newRow("AutoSelect off: entering still selects the whole text")
-        << QByteArray("AutoSelect") << QVariant(false) << "0.0250" << true << "7" << "" << "7" << "7";
-    QTest::newRow("AutoSelect on") << QByteArray("AutoSelect") << QVariant(true) << "0.0250" << true << "7" << ""
-                                   << "7" << "7";
+        << QByteArray("AutoSelect") << QVariant(false) << "0.0250" << true << "7"
+        << ""
+        << "7"
+        << "7";
+    QTest::newRow("AutoSelect on") << QByteArray("AutoSelect") << QVariant(true) << "0.0250" << true << "7"
+                                   << ""
+                                   << "7"
+                                   << "7";
     QTest::newRow("ReadOnly takes no typing, pasting or Backspace")
-        << QByteArray("ReadOnly") << QVariant(true) << "ab" << false << "c\b" << "ef" << "ab" << "ab";
+        << QByteArray("ReadOnly") << QVariant(true) << "ab" << false << "c\b"
+        << "ef"
+        << "ab"
+        << "ab";
 }
 
 void TstAlignEdit::publishedEditProperties()

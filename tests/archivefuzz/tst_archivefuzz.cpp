@@ -2,9 +2,9 @@
 // painter: the entry aborts on a crash or a write that does not read back
 // alike, so passing means every input survived.
 #include "ArchiveFuzzEntry.h"
+#include "report_common/SampleReport.h"
 #include "reportengine/engine/ArchiveWriter.h"
 #include "reportengine/engine/ReportLayout.h"
-#include "report_common/SampleReport.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -42,10 +42,7 @@ class TestArchiveFuzz : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void seedReadsBack()
-    {
-        feed(seedArchive());
-    }
+    void seedReadsBack() { feed(seedArchive()); }
 
     void damagedInputs_data()
     {
@@ -76,9 +73,7 @@ private Q_SLOTS:
                 for (int k = 1 + int(rng.bounded(8)); k > 0; --k)
                     input[rng.bounded(int(input.size()))] = char(rng.bounded(256));
                 break;
-            case 2:
-                input.truncate(rng.bounded(int(input.size())));
-                break;
+            case 2: input.truncate(rng.bounded(int(input.size()))); break;
             case 3: {
                 const qsizetype at = rng.bounded(int(input.size()) - 4);
                 qToLittleEndian(words[rng.bounded(int(std::size(words)))], input.data() + at);

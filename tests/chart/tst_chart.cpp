@@ -95,7 +95,9 @@ void verifyTextAt(const QImage &img, const std::function<void(Canvas &)> &draw, 
             ++inked;
             QVERIFY2(px(img, x, y) == px(alone, x, y),
                      qPrintable(QStringLiteral("pixel (%1,%2) is %3, the text alone gives %4")
-                                    .arg(x).arg(y).arg(rgb(px(img, x, y)), rgb(px(alone, x, y)))));
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(rgb(px(img, x, y)), rgb(px(alone, x, y)))));
         }
     }
     QVERIFY2(inked > 0, "the text left no pixel");
@@ -334,8 +336,7 @@ void TestChart::rotatedFontStaysUntilNameSizeOrStyle()
     QVERIFY2(rotated.height() > 2 * rotated.width(), "colour alone keeps the rotated face");
     QVERIFY(rotated.left() >= 100 && rotated.bottom() <= 100 && rotated.top() < 60);
     for (const auto &reset : std::initializer_list<std::function<void(Canvas &)>>{
-             [](Canvas &c) { c.setFontName(QStringLiteral("Arial")); },
-             [](Canvas &c) { c.setFontSize(9); },
+             [](Canvas &c) { c.setFontName(QStringLiteral("Arial")); }, [](Canvas &c) { c.setFontSize(9); },
              [](Canvas &c) { c.setFontStyle(0); }}) {
         const QRect upright = inkBox(reset);
         QVERIFY2(upright.width() > 2 * upright.height(), "name, size or style make the face upright again");
@@ -363,14 +364,18 @@ void TestChart::initialVerticalScale_data()
     QTest::addColumn<QStringList>("dz");
     QTest::addColumn<int>("expected");
     QTest::newRow("0.0125 gives 20") << QStringList{"0.0125"} << QStringList{"0.001"} << QStringList{"0"} << 20;
-    QTest::newRow("0.0375 gives 40, not 50") << QStringList{"0.001"} << QStringList{"0.0375"} << QStringList{"0.002"} << 40;
-    QTest::newRow("0.031 gives 40") << QStringList{"0.010", "0.031"} << QStringList{"0", "0"} << QStringList{"0", "0"} << 40;
+    QTest::newRow("0.0375 gives 40, not 50")
+        << QStringList{"0.001"} << QStringList{"0.0375"} << QStringList{"0.002"} << 40;
+    QTest::newRow("0.031 gives 40") << QStringList{"0.010", "0.031"} << QStringList{"0", "0"} << QStringList{"0", "0"}
+                                    << 40;
     QTest::newRow("0.003 gives 0") << QStringList{"0.003"} << QStringList{"-0.001"} << QStringList{"0.002"} << 0;
     QTest::newRow("9 gives 10800") << QStringList{"1"} << QStringList{"2"} << QStringList{"9"} << 10800;
-    QTest::newRow("negative as positive") << QStringList{"-0.0375", "0.001"} << QStringList{"0", "0"} << QStringList{"0", "0"} << 40;
+    QTest::newRow("negative as positive")
+        << QStringList{"-0.0375", "0.001"} << QStringList{"0", "0"} << QStringList{"0", "0"} << 40;
     QTest::newRow("negative DZ 0.0125") << QStringList{"0.002"} << QStringList{"0.002"} << QStringList{"-0.0125"} << 20;
     QTest::newRow("no cell converts") << QStringList{""} << QStringList{"********"} << QStringList{"abc"} << 0;
-    QTest::newRow("texts count as 0") << QStringList{"x", "0.0125"} << QStringList{"", ""} << QStringList{"REPROVADO", ""} << 20;
+    QTest::newRow("texts count as 0") << QStringList{"x", "0.0125"} << QStringList{"", ""}
+                                      << QStringList{"REPROVADO", ""} << 20;
     QTest::newRow("beyond the int range") << QStringList{"1e30"} << QStringList{"0"} << QStringList{"0"} << INT_MAX;
 }
 
@@ -506,7 +511,8 @@ void TestChart::threeRowsAxes()
         const int x = 210 + 160 * i;
         verifyTextAt(img,
                      [&](Canvas &c) {
-                         ChartDrawing::DrawRotatedText(c, x - 5, 195, 90, names[i], QStringLiteral("Arial"), 7, clBlack, 0);
+                         ChartDrawing::DrawRotatedText(c, x - 5, 195, 90, names[i], QStringLiteral("Arial"), 7, clBlack,
+                                                       0);
                      },
                      {}, {x});
     }
@@ -526,7 +532,7 @@ void TestChart::threeRowsSeriesAndLegend()
         int x, y;
         QRgb color;
     };
-    const QList<Point> points{{210, 105, clRed}, {370, 255, clRed}, {530, 185, clRed},
+    const QList<Point> points{{210, 105, clRed},  {370, 255, clRed},  {530, 185, clRed},
                               {210, 285, clBlue}, {370, 145, clBlue}, {530, 75, clBlue}};
     for (const Point &p : points) {
         const QString where = QStringLiteral("marker at (%1,%2)").arg(p.x).arg(p.y);
@@ -602,9 +608,12 @@ void TestChart::oneDataRow()
     QCOMPARE(px(img, 583, 5), clWhite);
     // The only name and its tick.
     QCOMPARE(px(img, 317, 200), clBlack);
-    verifyTextAt(img, [](Canvas &c) {
-        ChartDrawing::DrawRotatedText(c, 312, 195, 90, QStringLiteral("A1"), QStringLiteral("Arial"), 7, clBlack, 0);
-    }, {}, {317});
+    verifyTextAt(img,
+                 [](Canvas &c) {
+                     ChartDrawing::DrawRotatedText(c, 312, 195, 90, QStringLiteral("A1"), QStringLiteral("Arial"), 7,
+                                                   clBlack, 0);
+                 },
+                 {}, {317});
     // Legend, but no series line and no marker, not even for the single point.
     QCOMPARE(countColor(img, clGreen, QRect(75, 50, 50, 1)), 50);
     const QRect plot(140, 60, 660, 350);
@@ -682,7 +691,8 @@ void TestChart::emptyCellStopsTheDrawing()
     const QImage &img = h.picture;
     // Every DX point is drawn, the DY points of rows 1 and 2 and nothing after.
     for (int i = 1; i <= 5; ++i)
-        QVERIFY2(countColor(img, clRed, QRect(PixelX(i) - 1, PixelY(i) - 1, 3, 3)) == 9, qPrintable(QString::number(i)));
+        QVERIFY2(countColor(img, clRed, QRect(PixelX(i) - 1, PixelY(i) - 1, 3, 3)) == 9,
+                 qPrintable(QString::number(i)));
     QCOMPARE(countColor(img, clBlue, QRect(PixelX(1) - 1, PixelY(2) - 1, 3, 3)), 9);
     QCOMPARE(countColor(img, clBlue, QRect(PixelX(2) - 1, PixelY(3) - 1, 3, 3)), 9);
     QCOMPARE(countColor(img, clBlue, QRect(PixelX(2) + 3, 60, 800, 350)), 0);
@@ -705,12 +715,18 @@ void TestChart::sampleComparisonPng()
     TestHost h;
     h.size = QSize(1000, 560);
     h.xyz = true;
-    h.setRows({{"M1", "0.00412", "-0.00231", "0.00105"},  {"M2", "0.00835", "-0.00102", "-0.00310"},
-               {"M3", "0.01210", "0.00345", "-0.00620"},  {"M4", "0.01580", "0.00790", "-0.00944"},
-               {"M5", "0.01105", "0.01012", "-0.01203"},  {"M6", "0.00620", "0.00688", "-0.00951"},
-               {"M7", "-0.00105", "0.00321", "-0.00402"}, {"M8", "-0.00733", "-0.00154", "0.00188"},
-               {"M9", "-0.01247", "-0.00587", "0.00613"}, {"M10", "-0.00921", "-0.00912", "0.00874"},
-               {"M11", "-0.00410", "-0.00433", "0.00508"}, {"M12", "0.00035", "-0.00090", "0.00042"}});
+    h.setRows({{"M1", "0.00412", "-0.00231", "0.00105"},
+               {"M2", "0.00835", "-0.00102", "-0.00310"},
+               {"M3", "0.01210", "0.00345", "-0.00620"},
+               {"M4", "0.01580", "0.00790", "-0.00944"},
+               {"M5", "0.01105", "0.01012", "-0.01203"},
+               {"M6", "0.00620", "0.00688", "-0.00951"},
+               {"M7", "-0.00105", "0.00321", "-0.00402"},
+               {"M8", "-0.00733", "-0.00154", "0.00188"},
+               {"M9", "-0.01247", "-0.00587", "0.00613"},
+               {"M10", "-0.00921", "-0.00912", "0.00874"},
+               {"M11", "-0.00410", "-0.00433", "0.00508"},
+               {"M12", "0.00035", "-0.00090", "0.00042"}});
     h.V = ChartDrawing::InitialVerticalScale(h.table);
     QCOMPARE(h.V, 20);
     h.chart.DrawChart();

@@ -5,8 +5,8 @@
 
 #include <QFocusEvent>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -139,14 +139,22 @@ void TestChartSpinEdit::focusLossBringsIntoRange_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("changes");
     QTest::addColumn<Qt::FocusReason>("reason");
-    QTest::newRow("20000") << "20000" << "10000" << 1 << Qt::TabFocusReason;
-    QTest::newRow("0 by a click elsewhere") << "0" << "2" << 1 << Qt::MouseFocusReason;
-    QTest::newRow("1") << "1" << "2" << 1 << Qt::TabFocusReason;
-    QTest::newRow("in range stays") << "50" << "50" << 0 << Qt::TabFocusReason;
-    QTest::newRow("empty stays empty") << "" << "" << 0 << Qt::TabFocusReason;
-    QTest::newRow("decimal stays") << "1.5" << "1.5" << 0 << Qt::TabFocusReason;
-    QTest::newRow("window deactivated keeps 20000") << "20000" << "20000" << 0 << Qt::ActiveWindowFocusReason;
-    QTest::newRow("menu opened keeps 0") << "0" << "0" << 0 << Qt::PopupFocusReason;
+    QTest::newRow("20000") << "20000"
+                           << "10000" << 1 << Qt::TabFocusReason;
+    QTest::newRow("0 by a click elsewhere") << "0"
+                                            << "2" << 1 << Qt::MouseFocusReason;
+    QTest::newRow("1") << "1"
+                       << "2" << 1 << Qt::TabFocusReason;
+    QTest::newRow("in range stays") << "50"
+                                    << "50" << 0 << Qt::TabFocusReason;
+    QTest::newRow("empty stays empty") << ""
+                                       << "" << 0 << Qt::TabFocusReason;
+    QTest::newRow("decimal stays") << "1.5"
+                                   << "1.5" << 0 << Qt::TabFocusReason;
+    QTest::newRow("window deactivated keeps 20000") << "20000"
+                                                    << "20000" << 0 << Qt::ActiveWindowFocusReason;
+    QTest::newRow("menu opened keeps 0") << "0"
+                                         << "0" << 0 << Qt::PopupFocusReason;
 }
 
 void TestChartSpinEdit::focusLossBringsIntoRange()

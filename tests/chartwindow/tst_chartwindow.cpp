@@ -20,11 +20,11 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTest>
-#include <qtestspontaneevent.h>
 #include <functional>
+#include <qtestspontaneevent.h>
 
 namespace {
 
@@ -45,7 +45,8 @@ const QList<QStringList> kFourPoints{{"P1", "0.0102", "-0.0375", "0.0040"},
                                      {"P3", "0.0031", "0.0066", "0.0012"},
                                      {"P4", "0.0007", "-0.0020", "0.0150"}};
 
-template <typename T> T *child(QWidget *w, const char *name)
+template<typename T>
+T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(QString::fromLatin1(name));
     if (!c)
@@ -623,9 +624,8 @@ void TestChartWindow::zeroDrawingHeightIsSilent()
     QStringList messages;
     static QStringList *sink = nullptr;
     sink = &messages;
-    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        sink->append(m);
-    });
+    const QtMessageHandler old =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { sink->append(m); });
     {
         ErrorRecorder errors;
         ResultsTable table;
@@ -706,11 +706,16 @@ void TestChartWindow::spanishTexts()
 void TestChartWindow::sampleComparisonWindowPng()
 {
     ResultsTable table;
-    fillRows(table, {{"M1", "0.00412", "-0.00231", "0.00105"},  {"M2", "0.00835", "-0.00102", "-0.00310"},
-                     {"M3", "0.01210", "0.00345", "-0.00620"},  {"M4", "0.01580", "0.00790", "-0.00944"},
-                     {"M5", "0.01105", "0.01012", "-0.01203"},  {"M6", "0.00620", "0.00688", "-0.00951"},
-                     {"M7", "-0.00105", "0.00321", "-0.00402"}, {"M8", "-0.00733", "-0.00154", "0.00188"},
-                     {"M9", "-0.01247", "-0.00587", "0.00613"}, {"M10", "-0.00921", "-0.00912", "0.00874"}});
+    fillRows(table, {{"M1", "0.00412", "-0.00231", "0.00105"},
+                     {"M2", "0.00835", "-0.00102", "-0.00310"},
+                     {"M3", "0.01210", "0.00345", "-0.00620"},
+                     {"M4", "0.01580", "0.00790", "-0.00944"},
+                     {"M5", "0.01105", "0.01012", "-0.01203"},
+                     {"M6", "0.00620", "0.00688", "-0.00951"},
+                     {"M7", "-0.00105", "0.00321", "-0.00402"},
+                     {"M8", "-0.00733", "-0.00154", "0.00188"},
+                     {"M9", "-0.01247", "-0.00587", "0.00613"},
+                     {"M10", "-0.00921", "-0.00912", "0.00874"}});
     Tvissec w(table);
     w.InitVerticalScale();
     w.show();

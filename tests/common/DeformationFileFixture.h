@@ -65,14 +65,14 @@ inline QByteArray pointLine(std::initializer_list<const char *> fields)
     return line;
 }
 
-inline const QList<QByteArray> kHeaderLines = {"Deforma\xe7\xe3o V1", "ref.coo", "lev.coo", "0.0250", "0.0250",
-                                        "0.0100", "Cliente", "Obra", "Trecho"};
+inline const QList<QByteArray> kHeaderLines = {
+    "Deforma\xe7\xe3o V1", "ref.coo", "lev.coo", "0.0250", "0.0250", "0.0100", "Cliente", "Obra", "Trecho"};
 
 inline DeformationFileHeader sampleHeader()
 {
     return {QStringLiteral("/obra/ref.coo"), QStringLiteral("/obra/lev.coo"), QStringLiteral("0.0250"),
-            QStringLiteral("0.0250"), QStringLiteral("0.0100"), QStringLiteral("Construtora Ação"),
-            QStringLiteral("Ponte"), QStringLiteral("Trecho 1")};
+            QStringLiteral("0.0250"),        QStringLiteral("0.0100"),        QStringLiteral("Construtora Ação"),
+            QStringLiteral("Ponte"),         QStringLiteral("Trecho 1")};
 }
 
 // Limits the size of every file this process writes, as a full disk would;

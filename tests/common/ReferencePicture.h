@@ -40,5 +40,7 @@ inline QString compareWithReferencePicture(const QImage &picture, const QString 
         return {};
     const QString mapPath = testOutputDir() + QLatin1Char('/') + name + QStringLiteral("-differences.png");
     map.save(mapPath);
-    return QStringLiteral("%1 pixels differ from %2; see %3 and %4").arg(differing).arg(referencePath, actualPath, mapPath);
+    return QStringLiteral("%1 pixels differ from %2; see %3 and %4")
+        .arg(differing)
+        .arg(referencePath, actualPath, mapPath);
 }

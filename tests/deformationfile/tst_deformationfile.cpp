@@ -47,10 +47,7 @@ private:
     std::unique_ptr<TempSuiteFolder> m_folder;
 };
 
-void TestDeformationFile::init()
-{
-    m_folder = std::make_unique<TempSuiteFolder>();
-}
+void TestDeformationFile::init() { m_folder = std::make_unique<TempSuiteFolder>(); }
 
 void TestDeformationFile::cleanup() { m_folder.reset(); }
 
@@ -63,14 +60,18 @@ void TestDeformationFile::writesTheExactBytes()
     const QByteArray expected = golden.readAll();
 
     ResultsTable t;
-    fill(t, {row({"P-01", "1000.000", "2000.000", "100.000", "Pilar ç", "1000.010", "2000.020", "100.000",
-                  "Pilar ç", "-0.01000", "-0.02000", "0.00000", "OK", "OK", "OK"}),
+    fill(t, {row({"P-01", "1000.000", "2000.000", "100.000", "Pilar ç", "1000.010", "2000.020", "100.000", "Pilar ç",
+                  "-0.01000", "-0.02000", "0.00000", "OK", "OK", "OK"}),
              row({}),
-             row({" P-02 ", "123456789012345678", "********", "*12", "Descrição longa demais", "", "", "", "", "",
-                  "", "", "REPROVADO", "ok", ""})});
-    const DeformationFileHeader h{QStringLiteral("C:\\tarvelo\\obra\\ref.coo"), QStringLiteral("C:\\tarvelo\\obra\\lev.coo"),
-                                  QStringLiteral("0.0250"), QStringLiteral("0.0250"), QStringLiteral("0.0100"),
-                                  QStringLiteral("Construtora Ação"), QStringLiteral("Ponte do Rio "),
+             row({" P-02 ", "123456789012345678", "********", "*12", "Descrição longa demais", "", "", "", "", "", "",
+                  "", "REPROVADO", "ok", ""})});
+    const DeformationFileHeader h{QStringLiteral("C:\\tarvelo\\obra\\ref.coo"),
+                                  QStringLiteral("C:\\tarvelo\\obra\\lev.coo"),
+                                  QStringLiteral("0.0250"),
+                                  QStringLiteral("0.0250"),
+                                  QStringLiteral("0.0100"),
+                                  QStringLiteral("Construtora Ação"),
+                                  QStringLiteral("Ponte do Rio "),
                                   QStringLiteral(" Trecho 1")};
     const QString path = m_folder->file(QStringLiteral("small.dff"));
     DeformationFileWriter::write(path, h, t);
@@ -93,9 +94,14 @@ void TestDeformationFile::roundTrip_data()
                              "101.000", "Ação ç ã é ü", "0.00000", "0.00000", "0.00000", "OK", "OK", "OK"})};
     QTest::newRow("ordinary table") << sampleHeader() << plain << plain;
 
-    DeformationFileHeader odd{QStringLiteral("  /a b/ref.coo  "), QString(), QStringLiteral("********"),
-                              QStringLiteral(" 0.0250"), QStringLiteral("abc"), QString(QLatin1Char('x')).repeated(300),
-                              QStringLiteral("Obra * ç"), QStringLiteral("\tTrecho\t")};
+    DeformationFileHeader odd{QStringLiteral("  /a b/ref.coo  "),
+                              QString(),
+                              QStringLiteral("********"),
+                              QStringLiteral(" 0.0250"),
+                              QStringLiteral("abc"),
+                              QString(QLatin1Char('x')).repeated(300),
+                              QStringLiteral("Obra * ç"),
+                              QStringLiteral("\tTrecho\t")};
     QTest::newRow("field texts kept exactly") << odd << plain << plain;
 
     QTest::newRow("cell cut to 15 characters")
@@ -103,8 +109,8 @@ void TestDeformationFile::roundTrip_data()
         << Rows{row({"P-0123456789012", "1", "2", "3", "Descrição muito"})};
     QTest::newRow("starred cells stored blank")
         << sampleHeader() << Rows{row({"P-1", "********", "*1", "3", "a*b"})} << Rows{row({"P-1", "", "", "3", "a*b"})};
-    QTest::newRow("blanks at the ends dropped")
-        << sampleHeader() << Rows{row({"  P-1 ", "\t1.5", "2 ", "", " a b "})} << Rows{row({"P-1", "1.5", "2", "", "a b"})};
+    QTest::newRow("blanks at the ends dropped") << sampleHeader() << Rows{row({"  P-1 ", "\t1.5", "2 ", "", " a b "})}
+                                                << Rows{row({"P-1", "1.5", "2", "", "a b"})};
     QTest::newRow("empty rows dropped, later rows move up")
         << sampleHeader() << Rows{row({"P-1"}), row({}), row({"**", "*"}), row({"", "", "5"}), row({"P-4"})}
         << Rows{row({"P-1"}), row({"", "", "5"}), row({"P-4"})};
@@ -144,17 +150,19 @@ void TestDeformationFile::reading_data()
 
     const QStringList header = {"ref.coo", "lev.coo", "0.0250", "0.0250", "0.0100", "Cliente", "Obra", "Trecho"};
     const Rows before = {row({"antes", "1", "2"})}; // row 1 as it was before opening
-    const QByteArray p1 = pointLine({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"});
+    const QByteArray p1 =
+        pointLine({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"});
 
     QTest::newRow("empty file") << QByteArray() << QStringList(8, QString()) << before;
-    QTest::newRow("fewer than nine lines")
-        << dff({"Deforma\xe7\xe3o V1", "ref.coo", "lev.coo"})
-        << QStringList{"ref.coo", "lev.coo", "", "", "", "", "", ""} << before;
+    QTest::newRow("fewer than nine lines") << dff({"Deforma\xe7\xe3o V1", "ref.coo", "lev.coo"})
+                                           << QStringList{"ref.coo", "lev.coo", "", "", "", "", "", ""} << before;
     QTest::newRow("header only") << dff(kHeaderLines) << header << before;
     QTest::newRow("blank and control-only lines skipped")
-        << dff(kHeaderLines + QList<QByteArray>{"", QByteArray(225, ' '), p1, " \t\x01\x1f ", QByteArray(3, '\0'), p1, ""})
-        << header << Rows{row({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"}),
-                          row({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"})};
+        << dff(kHeaderLines
+               + QList<QByteArray>{"", QByteArray(225, ' '), p1, " \t\x01\x1f ", QByteArray(3, '\0'), p1, ""})
+        << header
+        << Rows{row({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"}),
+                row({"P-1", "1.0", "2.0", "3.0", "Marco", "", "", "", "", "", "", "", "OK", "OK", "OK"})};
     QTest::newRow("short line gives empty cells")
         << dff(kHeaderLines + QList<QByteArray>{"P-7            12.5"}) << header << Rows{row({"P-7", "12.5"})};
     QTest::newRow("blank name with other text")
@@ -163,15 +171,16 @@ void TestDeformationFile::reading_data()
         << dff(kHeaderLines + QList<QByteArray>{QByteArray(224, ' ') + "ABCDEF"}) << header
         << Rows{row({"", "", "", "", "", "", "", "", "", "", "", "", "", "", "A"})};
     QTest::newRow("coordinate file read like any other")
-        << dff({"P1      1000.000  2000.000  100.000 MARCO", "P2      1001.000  2001.000  101.000", "3", "4", "5",
-                "6", "7", "8", "9", "P10     1009.000  2009.000  109.000 PILAR"})
+        << dff({"P1      1000.000  2000.000  100.000 MARCO", "P2      1001.000  2001.000  101.000", "3", "4", "5", "6",
+                "7", "8", "9", "P10     1009.000  2009.000  109.000 PILAR"})
         << QStringList{"P2      1001.000  2001.000  101.000", "3", "4", "5", "6", "7", "8", "9"}
         << Rows{row({"P10     1009.00", "0  2009.000  10", "9.000 PILAR"})};
     QTest::newRow("line ends: lone LF is text, CR alone ends, byte 26 ends the file")
         << QByteArray("M\rA\nB\r\nC\r3\r4\r5\r6\r7\r8\rP-1\nX\r\nP-2\r\x1aP-3\r\n")
         << QStringList{"A\nB", "C", "3", "4", "5", "6", "7", "8"} << Rows{row({"P-1\nX"}), row({"P-2"})};
     QTest::newRow("cp1252 letters become text")
-        << dff(kHeaderLines.mid(0, 6) + QList<QByteArray>{"Jo\xe3o & Cia", "Obra", "Trecho", "Pra\xe7\x61 \x80"}) << QStringList{"ref.coo", "lev.coo", "0.0250", "0.0250", "0.0100", "João & Cia", "Obra", "Trecho"}
+        << dff(kHeaderLines.mid(0, 6) + QList<QByteArray>{"Jo\xe3o & Cia", "Obra", "Trecho", "Pra\xe7\x61 \x80"})
+        << QStringList{"ref.coo", "lev.coo", "0.0250", "0.0250", "0.0100", "João & Cia", "Obra", "Trecho"}
         << Rows{row({"Praça €"})};
 }
 
@@ -291,7 +300,8 @@ void TestDeformationFile::saveThroughSymlinkKeepsTheLink()
     DeformationFileWriter::write(link, sampleHeader(), ResultsTable{});
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(m_folder->read(QStringLiteral("real/work.dff")).startsWith("Deforma\xe7\xe3o V1\r\n/obra/ref.coo\r\n"));
-    QCOMPARE(QDir(m_folder->file(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"work.dff"});
+    QCOMPARE(QDir(m_folder->file(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"work.dff"});
 }
 
 // Written fields against FormatField (width 15, fill 1, no decimals) in code
@@ -301,8 +311,9 @@ void TestDeformationFile::saveThroughSymlinkKeepsTheLink()
 void TestDeformationFile::randomCellsFollowTheFieldRules()
 {
     QRandomGenerator rng(1212);
-    static const char *pieces[] = {"", " ", "\t", "*", "P-01", "0.01250", "AÇO", "ÓTICO", "€", "✓", "x", "\x01",
-                                   "REPROVADO", "1234567890123456789", "\xC3", "\xFF"};
+    static const char *pieces[] = {"",      " ",   "\t", "*", "P-01", "0.01250",   "AÇO",
+                                   "ÓTICO", "€",   "✓",  "x", "\x01", "REPROVADO", "1234567890123456789",
+                                   "\xC3",  "\xFF"};
     auto text = [&] {
         std::string t;
         for (int i = int(rng.bounded(5)); i > 0; --i)
@@ -358,7 +369,8 @@ void TestDeformationFile::randomCellsFollowTheFieldRules()
         ++r;
         for (int c = 0; c < ResultsTable::ColCount; ++c) {
             const std::string_view line(l.constData(), size_t(l.size()));
-            const std::string_view field = size_t(c) * 15 < line.size() ? rtl::trim(line.substr(size_t(c) * 15, 15)) : std::string_view();
+            const std::string_view field =
+                size_t(c) * 15 < line.size() ? rtl::trim(line.substr(size_t(c) * 15, 15)) : std::string_view();
             QCOMPARE(back.cell(c, r), std::string_view(cp1252::toUtf8(field)));
         }
     }

@@ -51,7 +51,8 @@ private Q_SLOTS:
         inputs << binary;
 
         QRandomGenerator rng(20240611);
-        static const char alphabet[] = {' ', ' ', ' ', '\r', '\n', '\x1a', '\0', '\t', '*', 'O', 'K', 'a', '1', '.', '\xe7', '\x81'};
+        static const char alphabet[] = {' ', ' ', ' ', '\r', '\n', '\x1a', '\0',   '\t',
+                                        '*', 'O', 'K', 'a',  '1',  '.',    '\xe7', '\x81'};
         for (int i = 0; i < 2000; ++i) {
             QByteArray b(int(rng.bounded(i < 1900 ? 1200 : 20000)), '\0');
             const bool anyByte = rng.bounded(4) == 0;
@@ -61,7 +62,8 @@ private Q_SLOTS:
         }
         for (int i = 0; i < inputs.size(); ++i) {
             const QByteArray &in = inputs.at(i);
-            const QString failure = deformationFileFuzzOneInput(reinterpret_cast<const std::uint8_t *>(in.constData()), size_t(in.size()));
+            const QString failure =
+                deformationFileFuzzOneInput(reinterpret_cast<const std::uint8_t *>(in.constData()), size_t(in.size()));
             if (!failure.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("input %1 (%2 bytes): %3").arg(i).arg(in.size()).arg(failure)));
         }
@@ -73,8 +75,8 @@ private Q_SLOTS:
         if (corpus.isEmpty())
             QSKIP("no input kept in " FUZZ_CORPUS);
         for (const auto &[name, input] : corpus) {
-            const QString failure = deformationFileFuzzOneInput(reinterpret_cast<const std::uint8_t *>(input.constData()),
-                                                                size_t(input.size()));
+            const QString failure = deformationFileFuzzOneInput(
+                reinterpret_cast<const std::uint8_t *>(input.constData()), size_t(input.size()));
             if (!failure.isEmpty())
                 QFAIL(qPrintable(name + QStringLiteral(": ") + failure));
         }

@@ -51,20 +51,34 @@ void TestDialogKeys::keys_data()
     QTest::addColumn<bool>("closes");
 
     const int ret = Qt::Key_Return, esc = Qt::Key_Escape;
-    QTest::newRow("paths: Return at opening") << "paths" << "" << ret << "" << false;
-    QTest::newRow("paths: Enter at opening") << "paths" << "" << int(Qt::Key_Enter) << "" << false;
-    QTest::newRow("paths: Escape at opening") << "paths" << "" << esc << "" << false;
-    QTest::newRow("paths: Return in the second field") << "paths" << "Edit2" << ret << "" << false;
-    QTest::newRow("paths: Return on Localizar") << "paths" << "BitBtn2" << ret << "BitBtn2" << false;
-    QTest::newRow("paths: Return on Cancelar") << "paths" << "Button2" << ret << "Button2" << true;
-    QTest::newRow("paths: Escape on Cancelar") << "paths" << "Button2" << esc << "" << false;
-    QTest::newRow("about: Return on OK") << "about" << "Button1" << ret << "Button1" << true;
-    QTest::newRow("about: Escape") << "about" << "" << esc << "" << false;
-    QTest::newRow("history: Escape") << "history" << "" << esc << "" << false;
-    QTest::newRow("history: Return on Fechar") << "history" << "Button1" << ret << "Button1" << true;
-    QTest::newRow("chart: Return in the scale") << "chart" << "se1" << ret << "" << false;
-    QTest::newRow("chart: Escape") << "chart" << "" << esc << "" << false;
-    QTest::newRow("chart: Return on Sair") << "chart" << "Button3" << ret << "Button3" << true;
+    QTest::newRow("paths: Return at opening") << "paths"
+                                              << "" << ret << "" << false;
+    QTest::newRow("paths: Enter at opening") << "paths"
+                                             << "" << int(Qt::Key_Enter) << "" << false;
+    QTest::newRow("paths: Escape at opening") << "paths"
+                                              << "" << esc << "" << false;
+    QTest::newRow("paths: Return in the second field") << "paths"
+                                                       << "Edit2" << ret << "" << false;
+    QTest::newRow("paths: Return on Localizar") << "paths"
+                                                << "BitBtn2" << ret << "BitBtn2" << false;
+    QTest::newRow("paths: Return on Cancelar") << "paths"
+                                               << "Button2" << ret << "Button2" << true;
+    QTest::newRow("paths: Escape on Cancelar") << "paths"
+                                               << "Button2" << esc << "" << false;
+    QTest::newRow("about: Return on OK") << "about"
+                                         << "Button1" << ret << "Button1" << true;
+    QTest::newRow("about: Escape") << "about"
+                                   << "" << esc << "" << false;
+    QTest::newRow("history: Escape") << "history"
+                                     << "" << esc << "" << false;
+    QTest::newRow("history: Return on Fechar") << "history"
+                                               << "Button1" << ret << "Button1" << true;
+    QTest::newRow("chart: Return in the scale") << "chart"
+                                                << "se1" << ret << "" << false;
+    QTest::newRow("chart: Escape") << "chart"
+                                   << "" << esc << "" << false;
+    QTest::newRow("chart: Return on Sair") << "chart"
+                                           << "Button3" << ret << "Button3" << true;
 }
 
 void TestDialogKeys::keys()

@@ -10,13 +10,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("coordinates") << "Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"
-                                     << QStringList{"Arquivos de Coordenadas (*.coo)", "Arquivos de Poligonal (*.pol)",
-                                                    "Arquivos de Irradiação (*.irr)"};
-        QTest::newRow("pattern already named") << "Arquivos de Deformação (*.dff)|*.dff"
-                                               << QStringList{"Arquivos de Deformação (*.dff)"};
-        QTest::newRow("pattern named without a blank") << "Archivos de Deformación(*.dff)|*.dff"
-                                                       << QStringList{"Archivos de Deformación(*.dff)"};
+        QTest::newRow("coordinates")
+            << "Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"
+            << QStringList{"Arquivos de Coordenadas (*.coo)", "Arquivos de Poligonal (*.pol)",
+                           "Arquivos de Irradiação (*.irr)"};
+        QTest::newRow("pattern already named")
+            << "Arquivos de Deformação (*.dff)|*.dff" << QStringList{"Arquivos de Deformação (*.dff)"};
+        QTest::newRow("pattern named without a blank")
+            << "Archivos de Deformación(*.dff)|*.dff" << QStringList{"Archivos de Deformación(*.dff)"};
         QTest::newRow("several patterns") << "Modelos|*.rtm;*.json" << QStringList{"Modelos (*.rtm *.json)"};
         QTest::newRow("description without its pattern") << "Todos|*.*" << QStringList{"Todos (*.*)"};
         QTest::newRow("dangling description") << "Só texto" << QStringList{};

@@ -56,19 +56,20 @@ public:
             return t;
         }
         case 1: // a tie right after the kept decimals
-            return sign() + digits(pick(0, 8)) + "." + digits(decimals) + "5" +
-                   (pick(0, 1) ? "" : std::string(size_t(pick(1, 6)), '0'));
+            return sign() + digits(pick(0, 8)) + "." + digits(decimals) + "5"
+                   + (pick(0, 1) ? "" : std::string(size_t(pick(1, 6)), '0'));
         case 2: // just below and just above a tie
-            return sign() + digits(pick(0, 8)) + "." + digits(decimals) +
-                   (pick(0, 1) ? "4" + std::string(size_t(pick(8, 20)), '9') : "5" + std::string(size_t(pick(8, 20)), '0') + "1");
+            return sign() + digits(pick(0, 8)) + "." + digits(decimals)
+                   + (pick(0, 1) ? "4" + std::string(size_t(pick(8, 20)), '9')
+                                 : "5" + std::string(size_t(pick(8, 20)), '0') + "1");
         case 3: { // 16 significant digits ending in 5: a tie at the 15th
             const int intDigits = pick(1, 16);
             const std::string all = digits(15, true) + "5";
             return sign() + all.substr(0, size_t(intDigits)) + "." + all.substr(size_t(intDigits));
         }
         case 4: // nines that the 18-digit rounding carries into the kept digits
-            return sign() + "0." + std::string(size_t(pick(0, 6)), '0') + digits(pick(1, 4), true) + "4" +
-                   std::string(size_t(pick(14, 20)), '9');
+            return sign() + "0." + std::string(size_t(pick(0, 6)), '0') + digits(pick(1, 4), true) + "4"
+                   + std::string(size_t(pick(14, 20)), '9');
         case 5: { // 19-digit integers and 18-digit + .5: exact long doubles tied at the 19th digit
             if (pick(0, 1))
                 return sign() + digits(18, true).substr(0, 18) + "5";
@@ -161,10 +162,10 @@ void TestFormatField::formatField_data()
     QTest::newRow("column asterisk") << "*" << 15 << 1 << 0 << "               ";
     QTest::newRow("column 20 characters") << "ABCDEFGHIJKLMNOPQRST" << 15 << 1 << 0 << "ABCDEFGHIJKLMNO";
     QTest::newRow("column number as text") << "  0.01250" << 15 << 1 << 0 << "0.01250        ";
-    QTest::newRow("column counts characters") << QString::fromUtf8("Descrição") << 15 << 1 << 0
-                                              << QString::fromUtf8("Descrição      ");
-    QTest::newRow("column cuts characters") << QString::fromUtf8("ççççççççççççççççç") << 15 << 1 << 0
-                                            << QString::fromUtf8("ççççççççççççççç");
+    QTest::newRow("column counts characters")
+        << QString::fromUtf8("Descrição") << 15 << 1 << 0 << QString::fromUtf8("Descrição      ");
+    QTest::newRow("column cuts characters")
+        << QString::fromUtf8("ççççççççççççççççç") << 15 << 1 << 0 << QString::fromUtf8("ççççççççççççççç");
     QTest::newRow("no fill leaves short text") << "P-01" << 15 << 0 << 0 << "P-01";
 
     // More than 15 digits before the point: scientific notation.
@@ -186,8 +187,8 @@ void TestFormatField::formatField()
     QFETCH(QString, expected);
     QCOMPARE(FormatField(text, width, fill, decimals), expected);
     const QByteArray utf8 = text.toUtf8();
-    QCOMPARE(QString::fromStdString(FormatField(std::string_view(utf8.constData(), size_t(utf8.size())), width, fill,
-                                                decimals)),
+    QCOMPARE(QString::fromStdString(
+                 FormatField(std::string_view(utf8.constData(), size_t(utf8.size())), width, fill, decimals)),
              expected);
 }
 
@@ -218,18 +219,30 @@ void TestFormatField::floatToText15_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("zero") << "0" << "0";
-    QTest::newRow("negative zero") << "-0" << "0";
-    QTest::newRow("plain") << "123.456" << "123.456";
-    QTest::newRow("negative") << "-2.5" << "-2.5";
-    QTest::newRow("16 digits round up") << "0.00001499999999999999" << "1.5E-5";
-    QTest::newRow("smallest plain") << "0.0001" << "0.0001";
-    QTest::newRow("below 0.0001") << "0.00009" << "9E-5";
-    QTest::newRow("rounds up to 0.0001") << "0.00009999999999999999" << "0.0001";
-    QTest::newRow("largest plain") << "999999999999999" << "999999999999999";
-    QTest::newRow("rounds up to 10^15") << "999999999999999.9" << "1E15";
-    QTest::newRow("big") << "123456789012345678" << "1.23456789012346E17";
-    QTest::newRow("tiny negative") << "-1.25e-30" << "-1.25E-30";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("negative zero") << "-0"
+                                   << "0";
+    QTest::newRow("plain") << "123.456"
+                           << "123.456";
+    QTest::newRow("negative") << "-2.5"
+                              << "-2.5";
+    QTest::newRow("16 digits round up") << "0.00001499999999999999"
+                                        << "1.5E-5";
+    QTest::newRow("smallest plain") << "0.0001"
+                                    << "0.0001";
+    QTest::newRow("below 0.0001") << "0.00009"
+                                  << "9E-5";
+    QTest::newRow("rounds up to 0.0001") << "0.00009999999999999999"
+                                         << "0.0001";
+    QTest::newRow("largest plain") << "999999999999999"
+                                   << "999999999999999";
+    QTest::newRow("rounds up to 10^15") << "999999999999999.9"
+                                        << "1E15";
+    QTest::newRow("big") << "123456789012345678"
+                         << "1.23456789012346E17";
+    QTest::newRow("tiny negative") << "-1.25e-30"
+                                   << "-1.25E-30";
 }
 
 void TestFormatField::floatToText15()

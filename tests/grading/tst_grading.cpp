@@ -50,7 +50,10 @@ bool untouched(const ResultsTable &table, int row)
     return true;
 }
 
-QString status(const ResultsTable &table, int axis, int row) { return table.cellText(ResultsTable::ColSitX + axis, row); }
+QString status(const ResultsTable &table, int axis, int row)
+{
+    return table.cellText(ResultsTable::ColSitX + axis, row);
+}
 
 quint32 statusColor(const ResultsTable &table, int axis, int row)
 {
@@ -97,15 +100,33 @@ void TestGrading::displacementText_data()
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("survey");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("rounded twice, not once") << "0.00001499999999999999" << "0" << "0.00002";
-    QTest::newRow("tiny negative, no sign") << "0" << "0.000004" << "0.00000";
-    QTest::newRow("plain") << "0.0125" << "0" << "0.01250";
-    QTest::newRow("unrounded above a tolerance") << "1.025000001" << "1" << "0.02500";
-    QTest::newRow("survey larger: negative") << "10" << "10.01" << "-0.01000";
-    QTest::newRow("equal coordinates") << "7456123.4567" << "7456123.4567" << "0.00000";
-    QTest::newRow("UTM coordinates") << "7456123.4567" << "7456123.4412" << "0.01550";
-    QTest::newRow("cut to 15 characters") << "1234567890.12346" << "0" << "1234567890.1234";
-    QTest::newRow("scientific, cut") << "123456789012345678" << "0" << "1.2345678901234";
+    QTest::newRow("rounded twice, not once") << "0.00001499999999999999"
+                                             << "0"
+                                             << "0.00002";
+    QTest::newRow("tiny negative, no sign") << "0"
+                                            << "0.000004"
+                                            << "0.00000";
+    QTest::newRow("plain") << "0.0125"
+                           << "0"
+                           << "0.01250";
+    QTest::newRow("unrounded above a tolerance") << "1.025000001"
+                                                 << "1"
+                                                 << "0.02500";
+    QTest::newRow("survey larger: negative") << "10"
+                                             << "10.01"
+                                             << "-0.01000";
+    QTest::newRow("equal coordinates") << "7456123.4567"
+                                       << "7456123.4567"
+                                       << "0.00000";
+    QTest::newRow("UTM coordinates") << "7456123.4567"
+                                     << "7456123.4412"
+                                     << "0.01550";
+    QTest::newRow("cut to 15 characters") << "1234567890.12346"
+                                          << "0"
+                                          << "1234567890.1234";
+    QTest::newRow("scientific, cut") << "123456789012345678"
+                                     << "0"
+                                     << "1.2345678901234";
 }
 
 void TestGrading::displacementText()
@@ -124,15 +145,42 @@ void TestGrading::gradeAxis_data()
     QTest::addColumn<QString>("survey");
     QTest::addColumn<QString>("displacement");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("equal to the tolerance") << "1.0000" << "100" << "99" << "1.00000" << true;
-    QTest::newRow("equal, moved the other way") << "1.0000" << "100" << "101" << "-1.00000" << true;
-    QTest::newRow("within") << "0.0250" << "10" << "10.01" << "-0.01000" << true;
-    QTest::newRow("unrounded beyond, rounded equal") << "0.0250" << "1.025000001" << "1" << "0.02500" << false;
-    QTest::newRow("zero tolerance, no movement") << "0.0000" << "5.123" << "5.123" << "0.00000" << true;
-    QTest::newRow("zero tolerance, hidden movement") << "0.0000" << "1.000001" << "1" << "0.00000" << false;
-    QTest::newRow("negative tolerance, no movement") << "-0.0250" << "5" << "5" << "0.00000" << false;
-    QTest::newRow("negative tolerance, movement") << "-0.0250" << "5" << "5.01" << "-0.01000" << false;
-    QTest::newRow("tolerance with blanks") << " 0.0250 " << "5" << "5.01" << "-0.01000" << true;
+    QTest::newRow("equal to the tolerance") << "1.0000"
+                                            << "100"
+                                            << "99"
+                                            << "1.00000" << true;
+    QTest::newRow("equal, moved the other way") << "1.0000"
+                                                << "100"
+                                                << "101"
+                                                << "-1.00000" << true;
+    QTest::newRow("within") << "0.0250"
+                            << "10"
+                            << "10.01"
+                            << "-0.01000" << true;
+    QTest::newRow("unrounded beyond, rounded equal") << "0.0250"
+                                                     << "1.025000001"
+                                                     << "1"
+                                                     << "0.02500" << false;
+    QTest::newRow("zero tolerance, no movement") << "0.0000"
+                                                 << "5.123"
+                                                 << "5.123"
+                                                 << "0.00000" << true;
+    QTest::newRow("zero tolerance, hidden movement") << "0.0000"
+                                                     << "1.000001"
+                                                     << "1"
+                                                     << "0.00000" << false;
+    QTest::newRow("negative tolerance, no movement") << "-0.0250"
+                                                     << "5"
+                                                     << "5"
+                                                     << "0.00000" << false;
+    QTest::newRow("negative tolerance, movement") << "-0.0250"
+                                                  << "5"
+                                                  << "5.01"
+                                                  << "-0.01000" << false;
+    QTest::newRow("tolerance with blanks") << " 0.0250 "
+                                           << "5"
+                                           << "5.01"
+                                           << "-0.01000" << true;
 }
 
 void TestGrading::gradeAxis()
@@ -182,10 +230,22 @@ void TestGrading::toleranceFailureTouchesNoRow_data()
     QTest::addColumn<QString>("ty");
     QTest::addColumn<QString>("tz");
     QTest::addColumn<QString>("message");
-    QTest::newRow("emptied field") << "********" << "0.0250" << "0.0250" << "'********' is not a valid floating point value";
-    QTest::newRow("comma in Y") << "0.0250" << "0,025" << "0.0250" << "'0,025' is not a valid floating point value";
-    QTest::newRow("empty Z") << "0.0250" << "0.0250" << "" << "'' is not a valid floating point value";
-    QTest::newRow("X read before Y") << "a" << "b" << "0.0250" << "'a' is not a valid floating point value";
+    QTest::newRow("emptied field") << "********"
+                                   << "0.0250"
+                                   << "0.0250"
+                                   << "'********' is not a valid floating point value";
+    QTest::newRow("comma in Y") << "0.0250"
+                                << "0,025"
+                                << "0.0250"
+                                << "'0,025' is not a valid floating point value";
+    QTest::newRow("empty Z") << "0.0250"
+                             << "0.0250"
+                             << ""
+                             << "'' is not a valid floating point value";
+    QTest::newRow("X read before Y") << "a"
+                                     << "b"
+                                     << "0.0250"
+                                     << "'a' is not a valid floating point value";
 }
 
 void TestGrading::toleranceFailureTouchesNoRow()
@@ -211,13 +271,16 @@ void TestGrading::coordinateFailureStopsAtItsRow_data()
     QTest::addColumn<QString>("bad2");
     QTest::addColumn<QString>("message");
     const int none = -1;
-    QTest::newRow("blank survey X1") << int(ResultsTable::ColX1) << "" << none << "" << "'' is not a valid floating point value";
-    QTest::newRow("blank survey Z1") << int(ResultsTable::ColZ1) << "" << none << "" << "'' is not a valid floating point value";
+    QTest::newRow("blank survey X1") << int(ResultsTable::ColX1) << "" << none << ""
+                                     << "'' is not a valid floating point value";
+    QTest::newRow("blank survey Z1") << int(ResultsTable::ColZ1) << "" << none << ""
+                                     << "'' is not a valid floating point value";
     QTest::newRow("X1 read before Y0") << int(ResultsTable::ColY0) << "y" << int(ResultsTable::ColX1) << "x"
-                                      << "'x' is not a valid floating point value";
+                                       << "'x' is not a valid floating point value";
     QTest::newRow("Y0 read before Z1") << int(ResultsTable::ColY0) << "abc" << int(ResultsTable::ColZ1) << ""
-                                      << "'abc' is not a valid floating point value";
-    QTest::newRow("comma in Z0") << int(ResultsTable::ColZ0) << "3,5" << none << "" << "'3,5' is not a valid floating point value";
+                                       << "'abc' is not a valid floating point value";
+    QTest::newRow("comma in Z0") << int(ResultsTable::ColZ0) << "3,5" << none << ""
+                                 << "'3,5' is not a valid floating point value";
 }
 
 void TestGrading::coordinateFailureStopsAtItsRow()
@@ -284,14 +347,17 @@ void TestGrading::largeTableGradesRowByRow()
     // Each graded row carries its own displacement, the one its coordinates give.
     const long double tolerance = rtl::strToFloat(tol);
     for (int r = 1; r < early; ++r) {
-        const long double d = rtl::strToFloat(std::string_view(std::to_string(7400000 + r) + ".1234")) -
-                              rtl::strToFloat(std::string_view(std::to_string(7400000 + r) + "." + std::to_string(1000 + r % 500)));
-        const bool ok = table.cell(ResultsTable::ColDX, r) == DisplacementText(d) &&
-                        status(table, 0, r) == (WithinTolerance(tolerance, d) ? "OK" : "REPROVADO") &&
-                        table.cellText(ResultsTable::ColDY, r) == QStringLiteral("-0.02000") &&
-                        status(table, 2, r) == QStringLiteral("OK");
+        const long double d =
+            rtl::strToFloat(std::string_view(std::to_string(7400000 + r) + ".1234"))
+            - rtl::strToFloat(std::string_view(std::to_string(7400000 + r) + "." + std::to_string(1000 + r % 500)));
+        const bool ok = table.cell(ResultsTable::ColDX, r) == DisplacementText(d)
+                        && status(table, 0, r) == (WithinTolerance(tolerance, d) ? "OK" : "REPROVADO")
+                        && table.cellText(ResultsTable::ColDY, r) == QStringLiteral("-0.02000")
+                        && status(table, 2, r) == QStringLiteral("OK");
         if (!ok)
-            QFAIL(qPrintable(QStringLiteral("row %1: %2 %3").arg(r).arg(table.cellText(ResultsTable::ColDX, r), status(table, 0, r))));
+            QFAIL(qPrintable(QStringLiteral("row %1: %2 %3")
+                                 .arg(r)
+                                 .arg(table.cellText(ResultsTable::ColDX, r), status(table, 0, r))));
     }
     for (int r = early; r <= rows; ++r)
         if (!untouched(table, r))

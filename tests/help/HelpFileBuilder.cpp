@@ -113,7 +113,9 @@ QByteArray systemData()
 
 QByteArray HelpFileBuilder::indexPage()
 {
-    return "<html><head><title>In\xED" "cio</title></head><body><p>P\xE1" "gina inicial da ajuda.</p>"
+    return "<html><head><title>In\xED"
+           "cio</title></head><body><p>P\xE1"
+           "gina inicial da ajuda.</p>"
            "<p><a href=\"page2.htm\">Adiante</a></p></body></html>";
 }
 
@@ -121,7 +123,8 @@ QByteArray HelpFileBuilder::smallPage() { return "<html><body><p>Pequena.</p></b
 
 QByteArray HelpFileBuilder::build() const
 {
-    const QByteArray page2 = "<html><body><p>Segunda p\xE1" "gina.</p></body></html>";
+    const QByteArray page2 = "<html><body><p>Segunda p\xE1"
+                             "gina.</p></body></html>";
     const QByteArray content = lzxStored(indexPage() + page2, blockType);
 
     QByteArray control;
@@ -166,8 +169,8 @@ QByteArray HelpFileBuilder::build() const
         entries.append({name, 0, section0.size(), length});
         section0.append(bytes);
     }
-    entries.append({"/index.htm", 1, indexOffset >= 0 ? indexOffset : 0,
-                    indexLength >= 0 ? indexLength : indexPage().size()});
+    entries.append(
+        {"/index.htm", 1, indexOffset >= 0 ? indexOffset : 0, indexLength >= 0 ? indexLength : indexPage().size()});
     entries.append({"/page2.htm", 1, indexPage().size(), page2.size()});
     std::sort(entries.begin(), entries.end(),
               [](const Entry &a, const Entry &b) { return a.name.toLower() < b.name.toLower(); });

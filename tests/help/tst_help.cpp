@@ -3,31 +3,31 @@
 
 #include "app/ProgramMain.h"
 #include "app/TForm1.h"
-#include "comparison/Dictionary.h"
 #include "common/TestSupport.h"
+#include "comparison/Dictionary.h"
 #include "controls/TAlignEdit.h"
 #include "controls/TdmHTMLHelp.h"
 #include "dialogs/TaLog.h"
 #include "help/ApplicationHelp.h"
 #include "help/ChmFile.h"
 #include "help/HelpBrowser.h"
+#include "help/HelpFileBuilder.h"
 #include "help/HelpViewer.h"
 #include "help/HelpWindow.h"
 #include "help/HtmlHelp.h"
-#include "help/HelpFileBuilder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtEndian>
 #include <sys/stat.h>
@@ -159,9 +159,10 @@ void TestHelp::commandTable_data()
     QTest::newRow("HELP_CONTEXT") << int(HELP_CONTEXT) << qintptr(110) << uint(HH_HELP_CONTEXT) << quintptr(110);
     QTest::newRow("HELP_QUIT drops its data") << int(HELP_QUIT) << qintptr(55) << uint(HH_CLOSE_ALL) << quintptr(0);
     QTest::newRow("HELP_INDEX drops its data") << int(HELP_INDEX) << qintptr(9) << uint(HH_DISPLAY_TOC) << quintptr(0);
-    QTest::newRow("HELP_CONTEXTPOPUP") << int(HELP_CONTEXTPOPUP) << qintptr(120) << uint(HH_HELP_CONTEXT) << quintptr(120);
-    QTest::newRow("HELP_FINDER passes its data") << int(HELP_FINDER) << keywordAddress << uint(HH_DISPLAY_TOPIC)
-                                                 << quintptr(keywordAddress);
+    QTest::newRow("HELP_CONTEXTPOPUP") << int(HELP_CONTEXTPOPUP) << qintptr(120) << uint(HH_HELP_CONTEXT)
+                                       << quintptr(120);
+    QTest::newRow("HELP_FINDER passes its data")
+        << int(HELP_FINDER) << keywordAddress << uint(HH_DISPLAY_TOPIC) << quintptr(keywordAddress);
     QTest::newRow("HELP_FINDER 0") << int(HELP_FINDER) << qintptr(0) << uint(HH_DISPLAY_TOPIC) << quintptr(0);
     QTest::newRow("HELP_KEY passes the keyword address")
         << int(HELP_KEY) << keywordAddress << uint(HH_DISPLAY_INDEX) << quintptr(keywordAddress);
@@ -201,7 +202,8 @@ void TestHelp::helpFileName_data()
     QTest::newRow("exactly hlp") << QStringLiteral("hlp") << QStringLiteral("chm");
     QTest::newRow("hlp without a point") << QStringLiteral("d:\\ajudahlp") << QStringLiteral("d:\\ajudachm");
     QTest::newRow("shorter than three") << QStringLiteral("lp") << QStringLiteral("lp");
-    QTest::newRow("hlp not at the end") << QStringLiteral("d:\\hlp\\guide.hlp.txt") << QStringLiteral("d:\\hlp\\guide.hlp.txt");
+    QTest::newRow("hlp not at the end") << QStringLiteral("d:\\hlp\\guide.hlp.txt")
+                                        << QStringLiteral("d:\\hlp\\guide.hlp.txt");
     QTest::newRow(".chm kept") << QStringLiteral("d:\\manual\\guide.chm") << QStringLiteral("d:\\manual\\guide.chm");
 }
 
@@ -344,8 +346,11 @@ void TestHelp::sitemap()
     QCOMPARE(ChmFile::objectPath(entries[3].local), QStringLiteral("/index.htm"));
 
     // Code page 1252 unless the file says UTF-8.
-    QCOMPARE(decodeHelpText(QByteArray("Gr\xE1" "fico")), QStringLiteral("Gráfico"));
-    QCOMPARE(decodeHelpText(QByteArray("<meta charset=\"utf-8\">Gr\xC3\xA1" "fico")),
+    QCOMPARE(decodeHelpText(QByteArray("Gr\xE1"
+                                       "fico")),
+             QStringLiteral("Gráfico"));
+    QCOMPARE(decodeHelpText(QByteArray("<meta charset=\"utf-8\">Gr\xC3\xA1"
+                                       "fico")),
              QStringLiteral("<meta charset=\"utf-8\">Gráfico"));
 }
 
@@ -587,10 +592,12 @@ void TestHelp::viewerShowsNothing_data()
     QTest::addColumn<bool>("copySample");
     QTest::addColumn<uint>("command");
     QTest::addColumn<quintptr>("data");
-    QTest::newRow("missing file, context") << kSuiteHelp << QByteArray() << false << uint(HH_HELP_CONTEXT) << quintptr(110);
-    QTest::newRow("missing file, contents") << kSuiteHelp << QByteArray() << false << uint(HH_DISPLAY_TOC) << quintptr(0);
-    QTest::newRow("missing file elsewhere") << QStringLiteral("d:\\manual\\guide.chm") << QByteArray() << true
-                                            << uint(HH_HELP_CONTEXT) << quintptr(110);
+    QTest::newRow("missing file, context")
+        << kSuiteHelp << QByteArray() << false << uint(HH_HELP_CONTEXT) << quintptr(110);
+    QTest::newRow("missing file, contents")
+        << kSuiteHelp << QByteArray() << false << uint(HH_DISPLAY_TOC) << quintptr(0);
+    QTest::newRow("missing file elsewhere")
+        << QStringLiteral("d:\\manual\\guide.chm") << QByteArray() << true << uint(HH_HELP_CONTEXT) << quintptr(110);
     QTest::newRow("not a help file") << kSuiteHelp << QByteArray("texto\r\n") << false << uint(HH_DISPLAY_TOC)
                                      << quintptr(0);
     QTest::newRow("unknown context") << kSuiteHelp << QByteArray() << true << uint(HH_HELP_CONTEXT) << quintptr(999);
@@ -638,8 +645,10 @@ void TestHelp::unopenedHelpFileIsNamed_data()
     QTest::newRow("missing, contents") << 0 << "" << uint(HELP_INDEX) << pt << "Ajuda";
     QTest::newRow("not a help file") << 0 << "text" << uint(HELP_CONTEXT) << pt << "Ajuda";
     QTest::newRow("a folder in its place") << 1 << "folder" << uint(HELP_CONTEXT) << es << "Ayuda";
-    QTest::newRow("unknown context shows nothing") << 0 << "sample" << uint(HELP_CONTEXT) << "" << "";
-    QTest::newRow("closing needs no file") << 0 << "" << uint(HELP_QUIT) << "" << "";
+    QTest::newRow("unknown context shows nothing") << 0 << "sample" << uint(HELP_CONTEXT) << ""
+                                                   << "";
+    QTest::newRow("closing needs no file") << 0 << "" << uint(HELP_QUIT) << ""
+                                           << "";
 }
 
 void TestHelp::unopenedHelpFileIsNamed()
@@ -809,9 +818,9 @@ void TestHelp::viewerSpeaksInOneFont()
         block = block.next();
     QVERIFY(block.isValid());
     const QString page = QFontInfo(block.charFormat().font()).family();
-    for (QWidget *pane : std::initializer_list<QWidget *>{window->contentsTree(), window->indexList(),
-                                                          window->indexEdit(), window->panes()->tabBar(),
-                                                          window->backButton(), window->browser()})
+    for (QWidget *pane :
+         std::initializer_list<QWidget *>{window->contentsTree(), window->indexList(), window->indexEdit(),
+                                          window->panes()->tabBar(), window->backButton(), window->browser()})
         QCOMPARE(QFontInfo(pane->font()).family(), page);
 }
 
@@ -865,7 +874,8 @@ void whenTheApplicationObjectIsMade()
         return;
     RecordingHelp *help = std::exchange(g_programHelp, nullptr);
     g_run.installedWithTheApplicationObject = bool(onHelp());
-    QMetaObject::invokeMethod(qApp, [help] { duringTheLoop(help); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [help] { duringTheLoop(help); }, Qt::QueuedConnection);
 }
 
 void runTheProgramOnce()

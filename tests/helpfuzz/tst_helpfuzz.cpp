@@ -37,9 +37,7 @@ QByteArray mutated(QByteArray bytes, QRandomGenerator &rng)
         qToLittleEndian(extremes[rng.bounded(int(std::size(extremes)))], bytes.data() + at);
         break;
     }
-    case 2:
-        bytes.truncate(anywhere(0));
-        break;
+    case 2: bytes.truncate(anywhere(0)); break;
     case 3: {
         const qsizetype length = 1 + qsizetype(rng.bounded(quint32(std::min<qsizetype>(bytes.size() / 2, 4096))));
         const qsizetype from = anywhere(length), to = anywhere(length);

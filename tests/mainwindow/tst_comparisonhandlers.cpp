@@ -101,12 +101,16 @@ private Q_SLOTS:
         m_form->Edit2()->setText(QStringLiteral("survey.coo"));
 
         QByteArray p8(68, ' ');
-        p8.replace(0, 2, "P8").replace(16, 11, "7400000.123").replace(31, 10, "350000.456").replace(45, 7, "800.123")
+        p8.replace(0, 2, "P8")
+            .replace(16, 11, "7400000.123")
+            .replace(31, 10, "350000.456")
+            .replace(45, 7, "800.123")
             .replace(53, 9, "MARCO ACO");
         const QString path = readReference(file({"1", "2", "3", "4", "5", "6", "7", p8}), 2);
 
         QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
-        QCOMPARE(rows(m_form->table(), 0, 14), (Rows{QStringList{"P8", "CO ACO", "800.123 MAR"} + QStringList(12, QString())}));
+        QCOMPARE(rows(m_form->table(), 0, 14),
+                 (Rows{QStringList{"P8", "CO ACO", "800.123 MAR"} + QStringList(12, QString())}));
         QVERIFY(!m_form->Button3()->isEnabled());
         QCOMPARE(m_form->Edit2()->text(), QString());
         QCOMPARE(m_form->Edit1()->text(), path);
@@ -116,13 +120,13 @@ private Q_SLOTS:
     // tolerance fields' texts, then shows the chart button.
     void surveyReadPairsDeletesAndGrades()
     {
-        const QString reference = readReference(file({coo("P1", "7400000.100", "350000.200", "800.300"),
-                                                      coo("P2", "7400000.100", "350000.200", "800.300"),
-                                                      coo("P3", "7400000.100", "350000.200", "800.300")}));
+        const QString reference = readReference(
+            file({coo("P1", "7400000.100", "350000.200", "800.300"), coo("P2", "7400000.100", "350000.200", "800.300"),
+                  coo("P3", "7400000.100", "350000.200", "800.300")}));
         m_form->edit3()->setText(QStringLiteral("0.0050"));
-        const QString survey = readSurvey(file({coo("P3", "7400000.100", "350000.200", "800.300"),
-                                                coo("P1", "7400000.100", "350000.210", "800.300"),
-                                                coo("P9", "1", "2", "3")}));
+        const QString survey =
+            readSurvey(file({coo("P3", "7400000.100", "350000.200", "800.300"),
+                             coo("P1", "7400000.100", "350000.210", "800.300"), coo("P9", "1", "2", "3")}));
 
         QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
         Rows got;
@@ -187,7 +191,8 @@ private Q_SLOTS:
         readReference(file({coo("P1", "10", "20", "30")}));
         readSurvey(file({coo("P1", "11", "21", "31")}));
         const Rows before = rows(m_form->table(), 0, 14);
-        for (QAbstractButton *b : {static_cast<QAbstractButton *>(m_form->ui()->dxButton1), static_cast<QAbstractButton *>(m_form->ui()->dxButton2)}) {
+        for (QAbstractButton *b : {static_cast<QAbstractButton *>(m_form->ui()->dxButton1),
+                                   static_cast<QAbstractButton *>(m_form->ui()->dxButton2)}) {
             m_dialogs->fileAnswers.push_back({false, {}, 0});
             b->click();
         }
@@ -206,7 +211,9 @@ private Q_SLOTS:
         m_form->ui()->dxButton2->click();
         QCOMPARE(m_dialogs->fileRequests.size(), 2);
         const dialogs::FileRequest first = m_dialogs->fileRequests.at(0), second = m_dialogs->fileRequests.at(1);
-        QCOMPARE(first.filter, QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
+        QCOMPARE(
+            first.filter,
+            QStringLiteral("Arquivos de Coordenadas|*.coo|Arquivos de Poligonal|*.pol|Arquivos de Irradiação|*.irr"));
         QCOMPARE(first.filterIndex, 1);
         QCOMPARE(first.defaultExt, QStringLiteral("coo"));
         QCOMPARE(first.fileName, QString());
@@ -223,8 +230,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("more decimals") << "0.03" << "0.0300";
-        QTest::newRow("emptied") << "" << "********";
+        QTest::newRow("more decimals") << "0.03"
+                                       << "0.0300";
+        QTest::newRow("emptied") << ""
+                                 << "********";
     }
     void toleranceFieldsReformatOnExit()
     {

@@ -9,9 +9,9 @@
 #include "comparison/Dictionary.h"
 #include "comparison/Grading.h"
 #include "comparison/KeptValues.h"
+#include "controls/StringAlignGrid.h"
 #include "controls/TAlignEdit.h"
 #include "platform/gui/FileDialogSpec.h"
-#include "controls/StringAlignGrid.h"
 #include "ui_TForm1.h"
 
 #include <QLineEdit>
@@ -76,7 +76,8 @@ void TestFileHandlers::salvarComoAsksAndWrites()
     QCOMPARE(kept().currentDeformationFile, path);
     QCOMPARE(w.windowTitle(), QStringLiteral("before"));
     const QByteArray bytes = m_folder->read(QStringLiteral("novo.dff"));
-    QVERIFY(bytes.startsWith("Deforma\xe7\xe3o V1\r\n\r\n\r\n0.0250\r\n0.0250\r\n0.0250\r\nCliente X\r\n\r\n\r\nP-1  "));
+    QVERIFY(
+        bytes.startsWith("Deforma\xe7\xe3o V1\r\n\r\n\r\n0.0250\r\n0.0250\r\n0.0250\r\nCliente X\r\n\r\n\r\nP-1  "));
     QCOMPARE(bytes.size(), 15 + 2 + 2 + 3 * 8 + 11 + 2 + 2 + 3 * 227);
 
     // In Spanish the dialog's title is the dictionary's.
@@ -165,10 +166,10 @@ void TestFileHandlers::abrirLoadsTheWindow()
     TForm1 w;
     Dictionary::instance().setLanguage(language);
     w.Button3()->setEnabled(chartBefore);
-    QList<QByteArray> lines = {"qualquer coisa", "ref.coo", surveyLine, "0.0300", "0.0400", "abc", "Cliente",
-                               "Obra", "Trecho"};
-    lines << pointLine({"P-1", "1", "2", "3", "Marco", "1", "2", "3", "Marco", "0.00000", "0.00000", "0.00000",
-                        "OK", "REPROVADO", "OK"})
+    QList<QByteArray> lines = {"qualquer coisa", "ref.coo", surveyLine, "0.0300", "0.0400", "abc",
+                               "Cliente",        "Obra",    "Trecho"};
+    lines << pointLine({"P-1", "1", "2", "3", "Marco", "1", "2", "3", "Marco", "0.00000", "0.00000", "0.00000", "OK",
+                        "REPROVADO", "OK"})
           << pointLine({"P-2", "4", "5", "6"});
     const QString path = m_folder->write(QStringLiteral("obra.dff"), dff(lines));
     dialogs.fileAnswers.push_back({true, path});
@@ -203,7 +204,8 @@ void TestFileHandlers::abrirLoadsTheWindow()
     w.show();
     QCoreApplication::processEvents();
     QCOMPARE(w.sg1()->model()->rowCount(), 2);
-    w.grab().save(testOutputDir() + QStringLiteral("/deformationfile-abrir-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+    w.grab().save(testOutputDir()
+                  + QStringLiteral("/deformationfile-abrir-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
 }
 
 void TestFileHandlers::abrirMissingFileKeepsTheWindow()

@@ -6,14 +6,14 @@
 #include "comparison/Dictionary.h"
 #include "comparison/KeptValues.h"
 #include "comparison/ResultsTable.h"
-#include "controls/TAlignEdit.h"
 #include "controls/StringAlignGrid.h"
+#include "controls/TAlignEdit.h"
 #include "ui_TForm1.h"
 
-#include <QSignalSpy>
-#include <QTest>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QTest>
 #include <sys/stat.h>
 
 namespace {
@@ -87,9 +87,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // edit3, edit4, edit5, spreadsheet, chart
         QTest::newRow("full") << QByteArray("V1\r\n0.0100\r\n0.0200\r\n0.0300\r\n/t/a.rtm\r\n/t/b.rtm\r\n")
                               << QStringList{"0.0100", "0.0200", "0.0300", "/t/a.rtm", "/t/b.rtm"};
-        QTest::newRow("first line not V1") << QByteArray("V9\r\n1\r\n2\r\n3\r\n\r\n\r\n")
-                                           << QStringList{"1", "2", "3", "", ""};
-        QTest::newRow("leading blank kept") << QByteArray("V1\r\n 0.5\r\n2\r\n3\r\n") << QStringList{" 0.5", "2", "3", "", ""};
+        QTest::newRow("first line not V1")
+            << QByteArray("V9\r\n1\r\n2\r\n3\r\n\r\n\r\n") << QStringList{"1", "2", "3", "", ""};
+        QTest::newRow("leading blank kept")
+            << QByteArray("V1\r\n 0.5\r\n2\r\n3\r\n") << QStringList{" 0.5", "2", "3", "", ""};
         QTest::newRow("four lines") << QByteArray("V1\r\n1\r\n2\r\n3\r\n") << QStringList{"1", "2", "3", "", ""};
         QTest::newRow("empty file") << QByteArray() << QStringList{"", "", "", "", ""};
     }
@@ -346,7 +347,8 @@ private Q_SLOTS:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCenter(g, 3));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCenter(g, 5));
         QSignalSpy menuRequests(g, &QWidget::customContextMenuRequested);
-        auto *view = col == 0 ? g->findChild<QTableView *>(QStringLiteral("sg1FixedColumn")) : static_cast<QTableView *>(g);
+        auto *view =
+            col == 0 ? g->findChild<QTableView *>(QStringLiteral("sg1FixedColumn")) : static_cast<QTableView *>(g);
         const QPoint at = view->visualRect(g->model()->index(6, col)).center();
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
         // The window system follows the right press with a context menu request.

@@ -69,12 +69,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file"); // empty: no file at all
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no suite settings") << QByteArray() << "EInOutError" << "File not found";
-        QTest::newRow("blank first") << brelok(" 1") << "EConvertError" << "' ' is not a valid integer value";
-        QTest::newRow("letter") << brelok("a") << "EConvertError" << "'a' is not a valid integer value";
-        QTest::newRow("sign") << brelok("-1") << "EConvertError" << "'-' is not a valid integer value";
-        QTest::newRow("three") << brelok("3") << "ERangeError" << "Language index 3 is out of range";
-        QTest::newRow("nine") << brelok("9") << "ERangeError" << "Language index 9 is out of range";
+        QTest::newRow("no suite settings") << QByteArray() << "EInOutError"
+                                           << "File not found";
+        QTest::newRow("blank first") << brelok(" 1") << "EConvertError"
+                                     << "' ' is not a valid integer value";
+        QTest::newRow("letter") << brelok("a") << "EConvertError"
+                                << "'a' is not a valid integer value";
+        QTest::newRow("sign") << brelok("-1") << "EConvertError"
+                              << "'-' is not a valid integer value";
+        QTest::newRow("three") << brelok("3") << "ERangeError"
+                               << "Language index 3 is out of range";
+        QTest::newRow("nine") << brelok("9") << "ERangeError"
+                              << "Language index 9 is out of range";
     }
     void startUpFailures()
     {
@@ -169,8 +175,9 @@ private Q_SLOTS:
         QCOMPARE(ui.Label2->text(), QStringLiteral("Tolerancia en Y"));
         QCOMPARE(ui.dxButton1->text(), QStringLiteral("Archivo"));
         QCOMPARE(ui.Button3->text(), QStringLiteral("Gráfico de Deformación"));
-        QCOMPARE(f.od1()->filter(),
-                 QStringLiteral("Archiivos de Coordenadas|*.coo|Archivos de Poligonal|*.pol|Archivos de Radiação|*.irr"));
+        QCOMPARE(
+            f.od1()->filter(),
+            QStringLiteral("Archiivos de Coordenadas|*.coo|Archivos de Poligonal|*.pol|Archivos de Radiação|*.irr"));
         QCOMPARE(f.sd1()->filter(), QStringLiteral("Archivos de Deformación(*.dff)|*.dff"));
         QCOMPARE(f.table().cellText(0, 0), QStringLiteral("Punto"));
         QCOMPARE(f.table().cellText(4, 0), QStringLiteral("Descripción"));
@@ -188,16 +195,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line17");
         QTest::addColumn<QString>("qmFile");
         QTest::addColumn<QString>("cancel");
-        QTest::newRow("Portuguese") << QByteArray("0") << "qtbase_pt_BR.qm" << "Cancelar";
-        QTest::newRow("Spanish") << QByteArray("1") << "qtbase_es.qm" << "Cancelar";
-        QTest::newRow("English") << QByteArray("2") << "" << "Cancel";
+        QTest::newRow("Portuguese") << QByteArray("0") << "qtbase_pt_BR.qm"
+                                    << "Cancelar";
+        QTest::newRow("Spanish") << QByteArray("1") << "qtbase_es.qm"
+                                 << "Cancelar";
+        QTest::newRow("English") << QByteArray("2") << ""
+                                 << "Cancel";
     }
     void standardDialogsSpeakTheLanguage()
     {
         QFETCH(QByteArray, line17);
         QFETCH(QString, qmFile);
         QFETCH(QString, cancel);
-        if (!qmFile.isEmpty() && !QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/') + qmFile))
+        if (!qmFile.isEmpty()
+            && !QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QLatin1Char('/') + qmFile))
             QSKIP("Qt's translations are not installed");
         TempSuiteFolder suite;
         suite.write(QStringLiteral("brelok.ini"), brelok(line17));
@@ -210,17 +221,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << 1 << "" << "";
-        QTest::newRow("Ponto") << 1 << "Ponto" << "Punto";
-        QTest::newRow("small letter") << 1 << "ponto" << "ponto";
-        QTest::newRow("REPROVADO es") << 1 << "REPROVADO" << "REPROVADO";
-        QTest::newRow("REPROVADO en") << 2 << "REPROVADO" << "REPROVADO";
-        QTest::newRow("OK") << 1 << "OK" << "OK";
-        QTest::newRow("Salvar Como") << 1 << "Salvar Como" << "Salvar Como:";
+        QTest::newRow("empty") << 1 << ""
+                               << "";
+        QTest::newRow("Ponto") << 1 << "Ponto"
+                               << "Punto";
+        QTest::newRow("small letter") << 1 << "ponto"
+                                      << "ponto";
+        QTest::newRow("REPROVADO es") << 1 << "REPROVADO"
+                                      << "REPROVADO";
+        QTest::newRow("REPROVADO en") << 2 << "REPROVADO"
+                                      << "REPROVADO";
+        QTest::newRow("OK") << 1 << "OK"
+                            << "OK";
+        QTest::newRow("Salvar Como") << 1 << "Salvar Como"
+                                     << "Salvar Como:";
         QTest::newRow("caption") << 1 << "Controle de Deformação Versão 1.0.0 - [%s]"
                                  << "Control de Defromación Versión 1.0.0 -[%s]";
-        QTest::newRow("English keeps native") << 2 << "Ponto" << "Ponto";
-        QTest::newRow("native") << 0 << "Ponto" << "Ponto";
+        QTest::newRow("English keeps native") << 2 << "Ponto"
+                                              << "Ponto";
+        QTest::newRow("native") << 0 << "Ponto"
+                                << "Ponto";
     }
     void translateText()
     {

@@ -39,10 +39,10 @@ QByteArray cooLine(const QList<QByteArray> &f)
 {
     QByteArray line(68, ' ');
     line.replace(0, f.at(0).size(), f.at(0));
-    line.replace(16, f.at(2).size(), f.at(2));  // Y
-    line.replace(29, f.at(1).size(), f.at(1));  // X
-    line.replace(42, f.at(3).size(), f.at(3));  // Z
-    line.replace(53, f.at(4).size(), f.at(4));  // description
+    line.replace(16, f.at(2).size(), f.at(2)); // Y
+    line.replace(29, f.at(1).size(), f.at(1)); // X
+    line.replace(42, f.at(3).size(), f.at(3)); // Z
+    line.replace(53, f.at(4).size(), f.at(4)); // description
     return line;
 }
 
@@ -52,7 +52,8 @@ void compareTables(const ResultsTable &a, const ResultsTable &b)
     const int stored = std::max(a.storedRows(), b.storedRows());
     for (int r = 0; r < stored; ++r)
         for (int c = 0; c < ResultsTable::ColCount; ++c) {
-            QCOMPARE(QByteArray::fromStdString(std::string(a.cell(c, r))), QByteArray::fromStdString(std::string(b.cell(c, r))));
+            QCOMPARE(QByteArray::fromStdString(std::string(a.cell(c, r))),
+                     QByteArray::fromStdString(std::string(b.cell(c, r))));
             QCOMPARE(a.FontCell(c, r).own, b.FontCell(c, r).own);
             QCOMPARE(a.FontCell(c, r).color, b.FontCell(c, r).color);
         }
@@ -69,7 +70,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("names");
-        QTest::addColumn<int>("blankY");  // percent of survey lines without Y
+        QTest::addColumn<int>("blankY"); // percent of survey lines without Y
         QTest::newRow("few names, many duplicates") << 40 << 60 << 6 << 20;
         QTest::newRow("nothing pairs") << 12 << 10 << 0 << 0;
         QTest::newRow("no survey Y anywhere") << 9 << 30 << 4 << 100;
@@ -91,7 +92,8 @@ private Q_SLOTS:
             // empty names come up on both sides; "none" pairs with nothing.
             auto name = [&](bool survey) -> QByteArray {
                 if (names == 0)
-                    return survey ? "S" + QByteArray::number(rng.bounded(100)) : "R" + QByteArray::number(rng.bounded(100));
+                    return survey ? "S" + QByteArray::number(rng.bounded(100))
+                                  : "R" + QByteArray::number(rng.bounded(100));
                 const int k = int(rng.bounded(names + 2));
                 if (k == names)
                     return "";
@@ -116,7 +118,8 @@ private Q_SLOTS:
             QByteArray bytes;
             for (int i = 0; i < lines; ++i) {
                 const QByteArray y = int(rng.bounded(100)) < blankY ? QByteArray() : "Y" + QByteArray::number(i);
-                const QList<QByteArray> l{name(true), "X" + QByteArray::number(i), y, "Z" + QByteArray::number(i), "D" + QByteArray::number(i)};
+                const QList<QByteArray> l{name(true), "X" + QByteArray::number(i), y, "Z" + QByteArray::number(i),
+                                          "D" + QByteArray::number(i)};
                 survey << l;
                 bytes += cooLine(l) + "\r\n";
             }

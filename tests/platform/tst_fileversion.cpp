@@ -18,7 +18,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("text") << QByteArray("not a program\r\n");
-        QTest::newRow("truncated header") << QByteArray("\x7f" "ELF\x02\x01\x01", 7);
+        QTest::newRow("truncated header") << QByteArray("\x7f"
+                                                        "ELF\x02\x01\x01",
+                                                        7);
     }
     void filesWithoutVersion()
     {

@@ -27,20 +27,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("lines"); // what 5 reads give
-        QTest::addColumn<int>("eofAfter");       // reads after which eof() is true
+        QTest::addColumn<int>("eofAfter");      // reads after which eof() is true
 
         const QStringList e;
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b", "", "", ""} << 2;
         QTest::newRow("CR alone") << QByteArray("a\rb\r") << QStringList{"a", "b", "", "", ""} << 2;
         QTest::newRow("lone LF is content") << QByteArray("a\nb\r\nc") << QStringList{"a\nb", "c", "", "", ""} << 2;
         QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b", "", "", ""} << 2;
-        QTest::newRow("byte 26 ends the file") << QByteArray("a\r\nb\x1a\r\nc\r\n") << QStringList{"a", "b", "", "", ""} << 2;
-        QTest::newRow("byte 26 first") << QByteArray("\x1a" "a\r\n") << QStringList{"", "", "", "", ""} << 0;
+        QTest::newRow("byte 26 ends the file")
+            << QByteArray("a\r\nb\x1a\r\nc\r\n") << QStringList{"a", "b", "", "", ""} << 2;
+        QTest::newRow("byte 26 first") << QByteArray("\x1a"
+                                                     "a\r\n")
+                                       << QStringList{"", "", "", "", ""} << 0;
         QTest::newRow("empty file") << QByteArray() << QStringList{"", "", "", "", ""} << 0;
         QTest::newRow("empty lines") << QByteArray("\r\n\r\nx\r\n") << QStringList{"", "", "x", "", ""} << 3;
         QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QStringList{"a", "", "b", "", ""} << 3;
-        QTest::newRow("code page 1252") << QByteArray("Descri\xe7\xe3o \x80\r\n") << QStringList{"Descrição €", "", "", "", ""} << 1;
-        QTest::newRow("undefined byte kept") << QByteArray("\x81\r\n") << QStringList{QString(QChar(0x81)), "", "", "", ""} << 1;
+        QTest::newRow("code page 1252") << QByteArray("Descri\xe7\xe3o \x80\r\n")
+                                        << QStringList{"Descrição €", "", "", "", ""} << 1;
+        QTest::newRow("undefined byte kept")
+            << QByteArray("\x81\r\n") << QStringList{QString(QChar(0x81)), "", "", "", ""} << 1;
     }
     void readsLines()
     {
@@ -84,7 +89,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");   // empty: the target is created
         QTest::newRow("link to a file in another folder") << QStringList{"w.dff", "sub/target.dff"} << QString();
         QTest::newRow("chain of links") << QStringList{"w.dff", "second.dff", "sub/target.dff"} << QString();
-        QTest::newRow("target in a missing folder") << QStringList{"w.dff", "gone/target.dff"} << QStringLiteral("Invalid filename");
+        QTest::newRow("target in a missing folder")
+            << QStringList{"w.dff", "gone/target.dff"} << QStringLiteral("Invalid filename");
         QTest::newRow("loop") << QStringList{"w.dff", "second.dff", "w.dff"} << QStringLiteral("I/O error 40");
     }
     void writesThroughLinksToNothing()
@@ -94,7 +100,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QDir(dir.path()).mkdir(QStringLiteral("sub"));
         for (int i = 0; i + 1 < links.size(); ++i)
-            QCOMPARE(::symlink(QFile::encodeName(links.at(i + 1)).constData(), QFile::encodeName(dir.filePath(links.at(i))).constData()), 0);
+            QCOMPARE(::symlink(QFile::encodeName(links.at(i + 1)).constData(),
+                               QFile::encodeName(dir.filePath(links.at(i))).constData()),
+                     0);
         try {
             TextFileWriter out(dir.filePath(links.first()));
             out.writeLine(std::string_view("new"));
@@ -109,7 +117,8 @@ private Q_SLOTS:
         }
         // No temporary file is left behind, wherever it was made.
         for (const QString &folder : {dir.path(), dir.filePath(QStringLiteral("sub"))})
-            QCOMPARE(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System), QStringList());
+            QCOMPARE(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System),
+                     QStringList());
     }
 
     // Lines read as views of the buffer against lines read as copies, around
@@ -119,11 +128,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         constexpr int kBuffer = 1 << 16;
-        QTest::newRow("CR last in a buffer, LF first in the next")
-            << QByteArray(kBuffer - 1, 'a') + "\r\nb\r\n";
+        QTest::newRow("CR last in a buffer, LF first in the next") << QByteArray(kBuffer - 1, 'a') + "\r\nb\r\n";
         QTest::newRow("CR LF last in a buffer") << QByteArray(kBuffer - 2, 'a') + "\r\nb\rc";
         QTest::newRow("CR last in a buffer, no LF") << QByteArray(kBuffer - 1, 'a') + "\rb";
-        QTest::newRow("byte 26 first in a buffer") << QByteArray(kBuffer - 2, 'a') + "\r\n\x1a" "b\r\n";
+        QTest::newRow("byte 26 first in a buffer") << QByteArray(kBuffer - 2, 'a')
+                                                          + "\r\n\x1a"
+                                                            "b\r\n";
         QTest::newRow("byte 26 last in a buffer") << QByteArray(kBuffer - 1, 'a') + "\x1a\r\nb";
         QTest::newRow("lone LF first in a buffer") << QByteArray(kBuffer - 1, 'a') + "\r\n\nb\r\n";
         QByteArray many;
@@ -253,7 +263,8 @@ private Q_SLOTS:
         } catch (const EInOutError &e) {
             QCOMPARE(e.message(), QStringLiteral("Disk full"));
         }
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QVERIFY(S_ISCHR(st.st_mode));
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".full.*")}, QDir::Files | QDir::Hidden | QDir::System),

@@ -26,7 +26,8 @@ std::atomic<ssize_t> firstBlock{0}; // bytes the one successful read delivered
 
 void arm(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
     device = st.st_dev;
     firstBlock = 0;
@@ -39,7 +40,8 @@ extern "C" ssize_t read(int fd, void *buf, size_t count)
 {
     using Read = ssize_t (*)(int, void *, size_t);
     static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
-    struct stat st {};
+    struct stat st
+    {};
     if (failingread::inode != 0 && ::fstat(fd, &st) == 0 && st.st_ino == failingread::inode
         && st.st_dev == failingread::device) {
         if (::lseek(fd, 0, SEEK_CUR) > 0) {
@@ -187,21 +189,36 @@ private Q_SLOTS:
                     {"P5", "", "", "", ""},
                     {"P6 two words", "", "", "", ""}};
         // The layout is the dialog entry's, whatever the file holds.
-        const QByteArray p8 = Line().at(1, "P8").at(17, "7400000.123").at(32, "350000.456").at(46, "800.123").at(54, "MARCO ACO");
+        const QByteArray p8 =
+            Line().at(1, "P8").at(17, "7400000.123").at(32, "350000.456").at(46, "800.123").at(54, "MARCO ACO");
         QTest::newRow("coordinates read as traverse")
-            << 2 << file({"1", "2", "3", "4", "5", "6", "7", p8})
-            << Rows{{"P8", "CO ACO", "800.123 MAR", "", ""}};
-        QTest::newRow("traverse")
-            << 2
-            << file(header7()
-                    + QList<QByteArray>{Line().at(1, "T1").at(17, "123.4530").at(46, "7400000.123").at(58, "350000.4567").at(70, "800.123").at(81, "PILAR"),
-                                        // the reference X stops at 68; Z starts at 69
-                                        Line().at(1, "T2").at(46, "7400000.123").at(58, "350000.4567").at(69, "9800.123")})
-            << Rows{{"T1", "350000.4567", "7400000.123", "800.123", "PILAR"}, {"T2", "350000.4567", "7400000.123", "9800.123", ""}};
-        QTest::newRow("radiation")
-            << 3
-            << file({Line().at(1, "E01").at(17, "R1").at(33, "PINO").at(67, "7400000.123").at(83, "350000.456").at(96, "800.12345")})
-            << Rows{{"R1", "350000.456", "7400000.123", "800.12345", "PINO"}};
+            << 2 << file({"1", "2", "3", "4", "5", "6", "7", p8}) << Rows{{"P8", "CO ACO", "800.123 MAR", "", ""}};
+        QTest::newRow("traverse") << 2
+                                  << file(header7()
+                                          + QList<QByteArray>{Line()
+                                                                  .at(1, "T1")
+                                                                  .at(17, "123.4530")
+                                                                  .at(46, "7400000.123")
+                                                                  .at(58, "350000.4567")
+                                                                  .at(70, "800.123")
+                                                                  .at(81, "PILAR"),
+                                                              // the reference X stops at 68; Z starts at 69
+                                                              Line()
+                                                                  .at(1, "T2")
+                                                                  .at(46, "7400000.123")
+                                                                  .at(58, "350000.4567")
+                                                                  .at(69, "9800.123")})
+                                  << Rows{{"T1", "350000.4567", "7400000.123", "800.123", "PILAR"},
+                                          {"T2", "350000.4567", "7400000.123", "9800.123", ""}};
+        QTest::newRow("radiation") << 3
+                                   << file({Line()
+                                                .at(1, "E01")
+                                                .at(17, "R1")
+                                                .at(33, "PINO")
+                                                .at(67, "7400000.123")
+                                                .at(83, "350000.456")
+                                                .at(96, "800.12345")})
+                                   << Rows{{"R1", "350000.456", "7400000.123", "800.12345", "PINO"}};
         QTest::newRow("empty file") << 1 << QByteArray() << oneEmptyRow;
         QTest::newRow("traverse of 7 lines") << 2 << file(header7()) << oneEmptyRow;
         QTest::newRow("traverse of 5 lines") << 2 << file(header7().mid(0, 5)) << oneEmptyRow;
@@ -210,15 +227,15 @@ private Q_SLOTS:
             << Rows{{"P1", "2", "1", "3", ""}, {"", "", "", "", ""}, {"", "", "", "", ""}, {"P2", "5", "4", "6", ""}};
         QTest::newRow("marker line at the end counts as an empty line")
             << 1 << file({coo("P1", "1", "2", "3"), "$Tipo"}) << Rows{{"P1", "2", "1", "3", ""}, {"", "", "", "", ""}};
-        QTest::newRow("marker after marker is a point")
-            << 1 << file({"$Tipo 1", "$Tipo 2", coo("P2", "4", "5", "6")})
-            << Rows{{"$Tipo 2", "", "", "", ""}, {"P2", "5", "4", "6", ""}};
+        QTest::newRow("marker after marker is a point") << 1 << file({"$Tipo 1", "$Tipo 2", coo("P2", "4", "5", "6")})
+                                                        << Rows{{"$Tipo 2", "", "", "", ""}, {"P2", "5", "4", "6", ""}};
         QTest::newRow("marker is case-sensitive")
             << 1 << file({"$TIPO", "$Tip"}) << Rows{{"$TIPO", "", "", "", ""}, {"$Tip", "", "", "", ""}};
         QTest::newRow("line ends: CR alone, lone LF is content, byte 26 ends")
             << 1 << QByteArray("P1\rP2\nX\r\nP3\r\n\x1aP4\r\n")
             << Rows{{"P1", "", "", "", ""}, {"P2\nX", "", "", "", ""}, {"P3", "", "", "", ""}};
-        QTest::newRow("last line without line end") << 1 << QByteArray("P1\r\nP2") << Rows{{"P1", "", "", "", ""}, {"P2", "", "", "", ""}};
+        QTest::newRow("last line without line end")
+            << 1 << QByteArray("P1\r\nP2") << Rows{{"P1", "", "", "", ""}, {"P2", "", "", "", ""}};
     }
 
     void referenceLayouts()
@@ -247,7 +264,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reference");
         QTest::addColumn<QByteArray>("survey");
         QTest::addColumn<Rows>("expected"); // columns 0 and 5 to 8 of every data row
-        QTest::addColumn<QString>("error");  // of grading, the survey read's last step
+        QTest::addColumn<QString>("error"); // of grading, the survey read's last step
 
         QTest::newRow("coordinates")
             << 1 << file({coo("P1", "10", "20", "30"), coo("P2", "11", "21", "31")})
@@ -255,14 +272,28 @@ private Q_SLOTS:
             << Rows{{"P1", "20.5", "10.5", "30.5", ""}, {"P2", "21.5", "11.5", "31.5", "PINO ÓTICO"}} << QString();
         // The survey X runs from 57 to 69: a Z written from 69 on ends it.
         QTest::newRow("traverse survey X takes character 69")
-            << 2 << file(header7() + QList<QByteArray>{Line().at(1, "T1").at(46, "100").at(58, "350000.4567").at(70, "800.123")})
-            << file(header7() + QList<QByteArray>{Line().at(1, "T1").at(46, "101").at(58, "350000.4567").at(69, "9800.123").at(81, "PILAR")})
+            << 2
+            << file(header7()
+                    + QList<QByteArray>{Line().at(1, "T1").at(46, "100").at(58, "350000.4567").at(70, "800.123")})
+            << file(header7()
+                    + QList<QByteArray>{Line()
+                                            .at(1, "T1")
+                                            .at(46, "101")
+                                            .at(58, "350000.4567")
+                                            .at(69, "9800.123")
+                                            .at(81, "PILAR")})
             << Rows{{"T1", "350000.45679", "101", "9800.123", "PILAR"}} << QString();
         // The survey Z runs from 92 to 103: it gets X's last character and
         // loses character 104.
         QTest::newRow("radiation survey Z takes character 92")
             << 3 << file({Line().at(17, "R1").at(67, "7400000.123").at(81, "350000.456").at(95, "800.1234")})
-            << file({Line().at(1, "E01").at(17, "R1").at(33, "PINO").at(67, "7400000.124").at(83, "350000.457").at(96, "800.12345")})
+            << file({Line()
+                         .at(1, "E01")
+                         .at(17, "R1")
+                         .at(33, "PINO")
+                         .at(67, "7400000.124")
+                         .at(83, "350000.457")
+                         .at(96, "800.12345")})
             << Rows{{"R1", "350000.457", "7400000.124", "7   800.1234", "PINO"}}
             << QStringLiteral("EConvertError: '7   800.1234' is not a valid floating point value");
     }
@@ -289,13 +320,13 @@ private Q_SLOTS:
         QTest::addColumn<Rows>("expected"); // columns 0, 1, 5 and 6 of every data row
 
         QTest::newRow("blanks around the survey name")
-            << file({coo("P1", "10", "20", "30")}) << file({coo("   P1", "11", "21", "31")}) << Rows{{"P1", "20", "21", "11"}};
+            << file({coo("P1", "10", "20", "30")}) << file({coo("   P1", "11", "21", "31")})
+            << Rows{{"P1", "20", "21", "11"}};
         QTest::newRow("P1 does not pair with p1")
             << file({coo("P1", "10", "20", "30"), coo("p1", "12", "22", "32")}) << file({coo("p1", "11", "21", "31")})
             << Rows{{"p1", "22", "21", "11"}};
         QTest::newRow("names differing after character 15 pair")
-            << file({coo("PONTO-MUITO-LONG", "10", "20", "30")})
-            << file({coo("PONTO-MUITO-LONX", "11", "21", "31")})
+            << file({coo("PONTO-MUITO-LONG", "10", "20", "30")}) << file({coo("PONTO-MUITO-LONX", "11", "21", "31")})
             << Rows{{"PONTO-MUITO-LON", "20", "21", "11"}};
         QTest::newRow("every reference row of the name pairs")
             << file({coo("P1", "10", "20", "30"), coo("P2", "10", "20", "30"), coo("P1", "12", "22", "32")})

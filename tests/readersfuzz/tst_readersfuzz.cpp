@@ -24,9 +24,24 @@ private Q_SLOTS:
         rtl::setDecimalSeparator('.');
         // Pieces that steer inputs into the interesting corners: line ends,
         // byte 26, markers, long and blank fields, numbers and names.
-        static const QByteArray pieces[] = {"\r\n", "\r", "\n", "\x1a", "$Tipo", "$Tipo\r\n$Tipo\r\n", "P1", "p1",
-                                            "   ", "\t", "7400000.123", "-1e5", "..", "\xC7\xD3\x80\x81", QByteArray(1, '\0'),
-                                            QByteArray(120, ' '), QByteArray(300, 'X'), "P000001        ",
+        static const QByteArray pieces[] = {"\r\n",
+                                            "\r",
+                                            "\n",
+                                            "\x1a",
+                                            "$Tipo",
+                                            "$Tipo\r\n$Tipo\r\n",
+                                            "P1",
+                                            "p1",
+                                            "   ",
+                                            "\t",
+                                            "7400000.123",
+                                            "-1e5",
+                                            "..",
+                                            "\xC7\xD3\x80\x81",
+                                            QByteArray(1, '\0'),
+                                            QByteArray(120, ' '),
+                                            QByteArray(300, 'X'),
+                                            "P000001        ",
                                             "  350000.456     800.123MARCO"};
         QRandomGenerator rng(kind * 1000003 + 17);
         for (int i = 0; i < 3000; ++i) {

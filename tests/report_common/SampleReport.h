@@ -22,14 +22,28 @@ using namespace report;
 
 inline const double Boundaries[] = {12.7,    29.104,  45.508,  61.648,  78.052,  93.927,  110.067, 126.207, 142.611,
                                     159.279, 175.684, 191.823, 208.227, 224.632, 241.036, 257.705, 273.58};
-inline const char *const DetailFields[] = {"$Ponto",          "$X Projeto",      "$Y Projeto",      "$Z Projeto",
-                                           "$Descrição Projeto", "$X Levantamento", "$Y Levantamento", "$Z Levantamento",
-                                           "$Descrição Levantamento", "$DX", "$DY", "$DZ",
-                                           "$Situação X",     "$Situação Y",     "$Situação Z",     "$Ponto"};
-inline const char *const Captions[] = {"PONTO", "X", "Y", "Z", "DESCRIÇÃO", "X", "Y", "Z", "DESCRIÇÃO",
-                                       "DX",    "DY", "DZ", "SITUAÇÃO X", "SITUAÇÃO Y", "SITUAÇÃO Z", "PONTO"};
+inline const char *const DetailFields[] = {"$Ponto",
+                                           "$X Projeto",
+                                           "$Y Projeto",
+                                           "$Z Projeto",
+                                           "$Descrição Projeto",
+                                           "$X Levantamento",
+                                           "$Y Levantamento",
+                                           "$Z Levantamento",
+                                           "$Descrição Levantamento",
+                                           "$DX",
+                                           "$DY",
+                                           "$DZ",
+                                           "$Situação X",
+                                           "$Situação Y",
+                                           "$Situação Z",
+                                           "$Ponto"};
+inline const char *const Captions[] = {"PONTO",      "X",          "Y",          "Z",    "DESCRIÇÃO", "X",
+                                       "Y",          "Z",          "DESCRIÇÃO",  "DX",   "DY",        "DZ",
+                                       "SITUAÇÃO X", "SITUAÇÃO Y", "SITUAÇÃO Z", "PONTO"};
 
-template<class T> T &add(Band &band, const QString &name, const QRectF &rect)
+template<class T>
+T &add(Band &band, const QString &name, const QRectF &rect)
 {
     auto e = std::make_unique<T>();
     e->setName(name);
@@ -79,9 +93,11 @@ inline ReportTemplate spreadsheetTemplate()
 
     Band &header = tpl.addBand(BandKind::Header, 60.325);
     rule(header, QStringLiteral("ppLine1"), 1);
-    dataText(header, QStringLiteral("ppDBText1"), {12.7, 3, 80, 4.5}, QStringLiteral("Cabecalho"), QStringLiteral("$Empresa"), 10);
+    dataText(header, QStringLiteral("ppDBText1"), {12.7, 3, 80, 4.5}, QStringLiteral("Cabecalho"),
+             QStringLiteral("$Empresa"), 10);
     label(header, QStringLiteral("ppLabel1"), {120, 3, 10, 4.5}, QStringLiteral("Data:"), 10);
-    add<SystemVariableElement>(header, QStringLiteral("ppSystemVariable1"), {131, 3, 22, 4.5}).setFont({QStringLiteral("Arial"), 10});
+    add<SystemVariableElement>(header, QStringLiteral("ppSystemVariable1"), {131, 3, 22, 4.5})
+        .setFont({QStringLiteral("Arial"), 10});
     label(header, QStringLiteral("ppLabel2"), {160, 3, 10, 4.5}, QStringLiteral("Hora:"), 10);
     auto &time = add<SystemVariableElement>(header, QStringLiteral("ppSystemVariable2"), {171, 3, 20, 4.5});
     time.setVariable(SystemVariable::PrintTime);
@@ -96,9 +112,10 @@ inline ReportTemplate spreadsheetTemplate()
     const char *const headerFields[] = {"$Cliente", "$Obra", "$Trecho", "$Arquivo deformação"};
     const char *const headerCaptions[] = {"Cliente:", "Obra:", "Trecho:", "Arquivo:"};
     for (int i = 0; i < 4; ++i) {
-        label(header, QStringLiteral("ppLabelH%1").arg(i), {12.7, 17.0 + i * 3.6, 20, 3.6}, QString::fromUtf8(headerCaptions[i]), 8);
-        dataText(header, QStringLiteral("ppDBTextH%1").arg(i), {33, 17.0 + i * 3.6, 120, 3.6}, QStringLiteral("Cabecalho"),
-                 QString::fromUtf8(headerFields[i]), 8);
+        label(header, QStringLiteral("ppLabelH%1").arg(i), {12.7, 17.0 + i * 3.6, 20, 3.6},
+              QString::fromUtf8(headerCaptions[i]), 8);
+        dataText(header, QStringLiteral("ppDBTextH%1").arg(i), {33, 17.0 + i * 3.6, 120, 3.6},
+                 QStringLiteral("Cabecalho"), QString::fromUtf8(headerFields[i]), 8);
     }
     rule(header, QStringLiteral("ppLine3"), 32);
     const char *const tolerances[] = {"$Tolerância X", "$Tolerância Y", "$Tolerância Z"};
@@ -114,8 +131,8 @@ inline ReportTemplate spreadsheetTemplate()
     rule(header, QStringLiteral("ppLine4"), 46);
     for (int c = 0; c < 16; ++c) {
         auto &caption = label(header, QStringLiteral("ppLabelC%1").arg(c),
-                              {Boundaries[c], 55.5, Boundaries[c + 1] - Boundaries[c], 4.2}, QString::fromUtf8(Captions[c]), 8,
-                              false, TextAlignment::Center);
+                              {Boundaries[c], 55.5, Boundaries[c + 1] - Boundaries[c], 4.2},
+                              QString::fromUtf8(Captions[c]), 8, false, TextAlignment::Center);
         caption.setFont({QStringLiteral("Arial Narrow"), 8});
     }
     auto &headBox = add<ShapeElement>(header, QStringLiteral("ppShape1"), {12.7, 55, 260.88, 5.325});
@@ -132,9 +149,11 @@ inline ReportTemplate spreadsheetTemplate()
         detail.insertElement(std::move(e));
     }
     for (int c = 0; c < 16; ++c) {
-        const QString name = c >= 12 && c <= 14 ? QStringLiteral("ppDBText%1").arg(24 + c - 12) : QStringLiteral("ppDBText%1").arg(c + 2);
-        auto &t = dataText(detail, name, {Boundaries[c], 0.2, Boundaries[c + 1] - Boundaries[c], 3.969},
-                           QStringLiteral("Detalhes"), QString::fromUtf8(DetailFields[c]), 8, QStringLiteral("Arial Narrow"));
+        const QString name = c >= 12 && c <= 14 ? QStringLiteral("ppDBText%1").arg(24 + c - 12)
+                                                : QStringLiteral("ppDBText%1").arg(c + 2);
+        auto &t =
+            dataText(detail, name, {Boundaries[c], 0.2, Boundaries[c + 1] - Boundaries[c], 3.969},
+                     QStringLiteral("Detalhes"), QString::fromUtf8(DetailFields[c]), 8, QStringLiteral("Arial Narrow"));
         t.setAlignment(TextAlignment::Center);
         if ((c >= 1 && c <= 3) || (c >= 5 && c <= 7) || (c >= 9 && c <= 11))
             t.setDisplayFormat(QStringLiteral("#,0.000;-#,0.000"));
@@ -151,7 +170,8 @@ inline ReportTemplate spreadsheetTemplate()
     Band &footer = tpl.addBand(BandKind::Footer, 17.463);
     rule(footer, QStringLiteral("ppLine5"), 0.265);
     rule(footer, QStringLiteral("ppLine6"), 6.879);
-    dataText(footer, QStringLiteral("ppDBText20"), {12.7, 1.5, 120, 4.5}, QStringLiteral("Cabecalho"), QStringLiteral("$Empresa"), 10);
+    dataText(footer, QStringLiteral("ppDBText20"), {12.7, 1.5, 120, 4.5}, QStringLiteral("Cabecalho"),
+             QStringLiteral("$Empresa"), 10);
     label(footer, QStringLiteral("ppLabel9"), {173.58, 1.5, 100, 4.5}, QStringLiteral("SISTEMA TARVELO"), 10, false,
           TextAlignment::Right);
     return tpl;
@@ -175,7 +195,8 @@ public:
                 << QString::number(dx, 'f', 5) << QString::number(dy, 'f', 5) << QString::number(dz, 'f', 5)
                 << (dx <= 0.025 ? QStringLiteral("OK") : QStringLiteral("REPROVADO"))
                 << (-dy <= 0.025 ? QStringLiteral("OK") : QStringLiteral("REPROVADO"))
-                << (dz <= 0.025 ? QStringLiteral("OK") : QStringLiteral("REPROVADO")) << QStringLiteral("P%1").arg(r + 1);
+                << (dz <= 0.025 ? QStringLiteral("OK") : QStringLiteral("REPROVADO"))
+                << QStringLiteral("P%1").arg(r + 1);
             rows.push_back(row);
         }
         header.setName(QStringLiteral("Cabecalho"));

@@ -1,13 +1,5 @@
 #include "TestSupport.h"
 
-#include "reportengine/engine/DataTextElement.h"
-#include "reportengine/engine/LabelElement.h"
-#include "reportengine/engine/LineElement.h"
-#include "reportengine/engine/Pipeline.h"
-#include "reportengine/engine/PictureElement.h"
-#include "reportengine/engine/ReportTemplate.h"
-#include "reportengine/engine/TemplateReader.h"
-#include "reportengine/engine/TemplateWriter.h"
 #include "reportengine/designer/BandItem.h"
 #include "reportengine/designer/DesignAppearance.h"
 #include "reportengine/designer/DesignDocument.h"
@@ -17,6 +9,14 @@
 #include "reportengine/designer/PropertyPanel.h"
 #include "reportengine/designer/ReportDesigner.h"
 #include "reportengine/designer/TemplateEdits.h"
+#include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/LabelElement.h"
+#include "reportengine/engine/LineElement.h"
+#include "reportengine/engine/PictureElement.h"
+#include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/ReportTemplate.h"
+#include "reportengine/engine/TemplateReader.h"
+#include "reportengine/engine/TemplateWriter.h"
 #include "reportengine/widgets/PreviewWindow.h"
 #include "reportengine/widgets/Report.h"
 
@@ -25,11 +25,11 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QToolBar>
-#include <QTimer>
-#include <QUndoStack>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
 
 using namespace report;
 
@@ -49,8 +49,8 @@ struct DeformationPipelines
 
     DeformationPipelines()
     {
-        for (const char *f : {"$Empresa", "$Cliente", "$Obra", "$Trecho", "$Arquivo deformação", "$Arquivo de Referência",
-                              "$Arquivo de Levantamento"})
+        for (const char *f : {"$Empresa", "$Cliente", "$Obra", "$Trecho", "$Arquivo deformação",
+                              "$Arquivo de Referência", "$Arquivo de Levantamento"})
             header.addField(QString::fromUtf8(f), FieldDataType::String);
         for (const char *f : {"$Tolerância X", "$Tolerância Y", "$Tolerância Z"})
             header.addField(QString::fromUtf8(f), FieldDataType::Double);
@@ -58,7 +58,8 @@ struct DeformationPipelines
         header.setOnGetFieldValue([](const QString &f) -> QVariant {
             if (f == QStringLiteral("$Empresa"))
                 return QStringLiteral("Topografia Exemplo Ltda");
-            return f.startsWith(QStringLiteral("$Tolerância")) ? QVariant(0.025) : QVariant(QStringLiteral("Obra Norte"));
+            return f.startsWith(QStringLiteral("$Tolerância")) ? QVariant(0.025)
+                                                               : QVariant(QStringLiteral("Obra Norte"));
         });
         detail.addField(QStringLiteral("$Ponto"), FieldDataType::String);
         for (const char *f : {"$X Projeto", "$Y Projeto", "$Z Projeto"})
@@ -77,7 +78,8 @@ struct DeformationPipelines
             ++detailRequests;
             if (f == QStringLiteral("$Ponto"))
                 return QStringLiteral("P%1").arg(detail.currentIndex() + 1);
-            return f.startsWith(QStringLiteral("$Situação")) ? QVariant(QStringLiteral("OK")) : QVariant(1000.5 + detail.currentIndex());
+            return f.startsWith(QStringLiteral("$Situação")) ? QVariant(QStringLiteral("OK"))
+                                                             : QVariant(1000.5 + detail.currentIndex());
         });
     }
 };
@@ -211,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(t.bandOf(t.findElement(added.front()))->kind(), BandKind::Detail);
         // A moved line keeps its direction.
         TemplateEdits::moveElement(t, QStringLiteral("ppLine1"), BandKind::Detail, {10, 2});
-        QCOMPARE(static_cast<LineElement *>(t.findElement(QStringLiteral("ppLine1")))->lineMm(), QLineF(10, 2, 294.3, 2));
+        QCOMPARE(static_cast<LineElement *>(t.findElement(QStringLiteral("ppLine1")))->lineMm(),
+                 QLineF(10, 2, 294.3, 2));
         QCOMPARE(t.band(BandKind::Detail)->elements().back()->name(), QStringLiteral("ppLine1"));
     }
 
@@ -223,7 +226,8 @@ private Q_SLOTS:
         QTest::newRow("data text shows its field") << "ppDBText12" << QString::fromUtf8("$X Projeto") << true;
         QTest::newRow("label shows its text") << "lblTitle" << QString::fromUtf8("PLANILHA DE DEFORMAÇÃO") << true;
         QTest::newRow("page wording") << "ppSystemVariable2" << QString::fromUtf8("Página N de M") << true;
-        QTest::newRow("print date") << "ppSystemVariable1" << "dd/MM/yyyy" << true;
+        QTest::newRow("print date") << "ppSystemVariable1"
+                                    << "dd/MM/yyyy" << true;
         QTest::newRow("line draws itself") << "ppLine1" << QString() << false;
         QTest::newRow("shape without outline") << "ppShape1" << QString() << true;
     }
@@ -287,8 +291,9 @@ private Q_SLOTS:
         select({QStringLiteral("ppLabel1")});
         QTest::keyClick(&view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         const QRectF r = rectOf(QStringLiteral("ppLabel1"));
-        QVERIFY2(std::abs(r.x() - expected.x()) < 1e-9 && std::abs(r.y() - expected.y()) < 1e-9 &&
-                     std::abs(r.width() - expected.width()) < 1e-9 && std::abs(r.height() - expected.height()) < 1e-9,
+        QVERIFY2(std::abs(r.x() - expected.x()) < 1e-9 && std::abs(r.y() - expected.y()) < 1e-9
+                     && std::abs(r.width() - expected.width()) < 1e-9
+                     && std::abs(r.height() - expected.height()) < 1e-9,
                  qPrintable(QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
         // Nothing selected: keys change nothing.
         select({});
@@ -359,19 +364,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pipeline");
         QTest::addColumn<QString>("field");
-        QTest::newRow("label") << "toolLabel" << ElementKind::Label << BandKind::Footer << "ppLabel1" << "" << "";
-        QTest::newRow("data text in detail") << "toolDataText" << ElementKind::DataText << BandKind::Detail << "ppDBText23"
-                                             << "Detalhes" << "$Ponto";
-        QTest::newRow("data text in header") << "toolDataText" << ElementKind::DataText << BandKind::Header << "ppDBText23"
-                                             << "Cabecalho" << "$Empresa";
+        QTest::newRow("label") << "toolLabel" << ElementKind::Label << BandKind::Footer << "ppLabel1"
+                               << ""
+                               << "";
+        QTest::newRow("data text in detail")
+            << "toolDataText" << ElementKind::DataText << BandKind::Detail << "ppDBText23"
+            << "Detalhes"
+            << "$Ponto";
+        QTest::newRow("data text in header")
+            << "toolDataText" << ElementKind::DataText << BandKind::Header << "ppDBText23"
+            << "Cabecalho"
+            << "$Empresa";
         QTest::newRow("system variable") << "toolSystemVariable" << ElementKind::SystemVariable << BandKind::Footer
-                                         << "ppSystemVariable3" << "" << "";
-        QTest::newRow("line") << "toolLine" << ElementKind::Line << BandKind::Header << "ppLine5" << "" << "";
-        QTest::newRow("shape") << "toolShape" << ElementKind::Shape << BandKind::Footer << "ppShape2" << "" << "";
-        QTest::newRow("picture") << "toolPicture" << ElementKind::Picture << BandKind::Detail << "ppDBImage1" << "Detalhes"
-                                 << QString::fromUtf8("$Gráfico Deformação");
-        QTest::newRow("picture outside the detail") << "toolPicture" << ElementKind::Picture << BandKind::Footer << "ppDBImage1"
-                                                    << "Detalhes" << QString::fromUtf8("$Gráfico Deformação");
+                                         << "ppSystemVariable3"
+                                         << ""
+                                         << "";
+        QTest::newRow("line") << "toolLine" << ElementKind::Line << BandKind::Header << "ppLine5"
+                              << ""
+                              << "";
+        QTest::newRow("shape") << "toolShape" << ElementKind::Shape << BandKind::Footer << "ppShape2"
+                               << ""
+                               << "";
+        QTest::newRow("picture") << "toolPicture" << ElementKind::Picture << BandKind::Detail << "ppDBImage1"
+                                 << "Detalhes" << QString::fromUtf8("$Gráfico Deformação");
+        QTest::newRow("picture outside the detail")
+            << "toolPicture" << ElementKind::Picture << BandKind::Footer << "ppDBImage1"
+            << "Detalhes" << QString::fromUtf8("$Gráfico Deformação");
     }
     void toolAddsEachKind()
     {
@@ -426,7 +444,8 @@ private Q_SLOTS:
         for (const QString &name : pasted) {
             const Element *copy = tpl().findElement(name);
             QCOMPARE(tpl().bandOf(copy)->kind(), BandKind::Header);
-            const QString original = copy->kind() == ElementKind::Label ? QStringLiteral("ppLabel1") : QStringLiteral("ppDBText2");
+            const QString original =
+                copy->kind() == ElementKind::Label ? QStringLiteral("ppLabel1") : QStringLiteral("ppDBText2");
             QCOMPARE(copy->rectMm(), rectOf(original).translated(2, 2));
         }
         const auto *copiedText = dynamic_cast<const DataTextElement *>(tpl().findElement(pasted.back()));
@@ -563,12 +582,14 @@ private Q_SLOTS:
         QCOMPARE(orientation->currentIndex(), 1);
         orientation->setCurrentIndex(0);
         QCOMPARE(tpl().pageSetup().orientation, QPageLayout::Portrait);
-        auto *detailHeight = panel.findChild<QDoubleSpinBox *>(QStringLiteral("bandHeight%1").arg(int(BandKind::Detail)));
+        auto *detailHeight =
+            panel.findChild<QDoubleSpinBox *>(QStringLiteral("bandHeight%1").arg(int(BandKind::Detail)));
         QCOMPARE(detailHeight->value(), 3.969);
         detailHeight->setValue(4.5);
         Q_EMIT detailHeight->editingFinished();
         QCOMPARE(tpl().band(BandKind::Detail)->heightMm(), 4.5);
-        QVERIFY(!panel.findChild<QDoubleSpinBox *>(QStringLiteral("bandHeight%1").arg(int(BandKind::Title)))->isVisible());
+        QVERIFY(
+            !panel.findChild<QDoubleSpinBox *>(QStringLiteral("bandHeight%1").arg(int(BandKind::Title)))->isVisible());
     }
 
     void saveReloadCompare()
@@ -767,8 +788,8 @@ private Q_SLOTS:
         // One new element of each kind in the footer, the last one selected.
         scene().commitBandHeight(BandKind::Footer, 30);
         double x = 2;
-        for (ElementKind kind : {ElementKind::Label, ElementKind::DataText, ElementKind::SystemVariable, ElementKind::Line,
-                                 ElementKind::Shape, ElementKind::Picture}) {
+        for (ElementKind kind : {ElementKind::Label, ElementKind::DataText, ElementKind::SystemVariable,
+                                 ElementKind::Line, ElementKind::Shape, ElementKind::Picture}) {
             scene().rebuildIfDirty();
             scene().addElement(kind, BandKind::Footer, {x, 10});
             x += 45;

@@ -89,11 +89,16 @@ void TestReportFormat::spreadsheetFormat_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("coordinates") << "#,0.000;-#,0.000" << "#,##0.000;-#,##0.000";
-    QTest::newRow("plain") << "0.00" << "0.00";
-    QTest::newRow("optional digits") << "#.0#" << "#.0#";
-    QTest::newRow("literal") << "0.0\" m\"" << "0.0\" m\"";
-    QTest::newRow("general") << "" << "";
+    QTest::newRow("coordinates") << "#,0.000;-#,0.000"
+                                 << "#,##0.000;-#,##0.000";
+    QTest::newRow("plain") << "0.00"
+                           << "0.00";
+    QTest::newRow("optional digits") << "#.0#"
+                                     << "#.0#";
+    QTest::newRow("literal") << "0.0\" m\""
+                             << "0.0\" m\"";
+    QTest::newRow("general") << ""
+                             << "";
 }
 
 void TestReportFormat::spreadsheetFormat()
@@ -108,7 +113,8 @@ void TestReportFormat::commaDecimalSeparator()
     // With a comma as decimal separator the thousands go with points.
     const DisplayFormat f(QStringLiteral("#,0.000;-#,0.000"), QLatin1Char(','));
     QCOMPARE(f.format(-1234567.891), QStringLiteral("-1.234.567,891"));
-    QCOMPARE(DisplayFormat(QStringLiteral("0.0")).format(std::numeric_limits<double>::infinity()), QStringLiteral("INF"));
+    QCOMPARE(DisplayFormat(QStringLiteral("0.0")).format(std::numeric_limits<double>::infinity()),
+             QStringLiteral("INF"));
 }
 
 QTEST_GUILESS_MAIN(TestReportFormat)

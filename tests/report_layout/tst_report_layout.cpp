@@ -1,8 +1,8 @@
 #include "common/TestSupport.h"
+#include "report_common/SampleReport.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/ReportLayout.h"
-#include "report_common/SampleReport.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -129,7 +129,9 @@ void TestReportLayout::valueBeforeFontRecolours()
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(40, &tpl);
     for (int r = 0; r < 40; ++r)
-        data.rows[size_t(r)][12] = r % 3 == 0 ? QStringLiteral("OK") : r % 3 == 1 ? QStringLiteral("REPROVADO") : QString();
+        data.rows[size_t(r)][12] = r % 3 == 0   ? QStringLiteral("OK")
+                                   : r % 3 == 1 ? QStringLiteral("REPROVADO")
+                                                : QString();
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
     int checked = 0;
     for (const PreparedPage &page : out.pages) {
@@ -165,7 +167,8 @@ void TestReportLayout::systemVariables()
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
     for (int i = 0; i < 3; ++i) {
         const PreparedPage &page = out.pages[size_t(i)];
-        QCOMPARE(named(page, QStringLiteral("ppSystemVariable3")).first()->text, QStringLiteral("Página %1 de 3").arg(i + 1));
+        QCOMPARE(named(page, QStringLiteral("ppSystemVariable3")).first()->text,
+                 QStringLiteral("Página %1 de 3").arg(i + 1));
         QCOMPARE(named(page, QStringLiteral("ppSystemVariable1")).first()->text, QStringLiteral("09/03/2024"));
         QCOMPARE(named(page, QStringLiteral("ppSystemVariable2")).first()->text, QStringLiteral("14:05:07"));
     }
@@ -175,9 +178,9 @@ void TestReportLayout::valuesKeepTheirKind()
 {
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(2, &tpl);
-    data.rows[0][1] = QStringLiteral("0");        // blank when zero
-    data.rows[0][3] = QStringLiteral("0");        // zero shown
-    data.rows[0][9] = QStringLiteral("1,5");      // not a number: the text as it stands
+    data.rows[0][1] = QStringLiteral("0");   // blank when zero
+    data.rows[0][3] = QStringLiteral("0");   // zero shown
+    data.rows[0][9] = QStringLiteral("1,5"); // not a number: the text as it stands
     data.rows[1][2] = QStringLiteral("7459123.4565");
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
     const PreparedPage &page = out.pages[0];
@@ -240,8 +243,10 @@ void TestReportLayout::fontsMapToMetricTwins_data()
 {
     QTest::addColumn<QString>("designed");
     QTest::addColumn<QString>("twin");
-    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
-    QTest::newRow("Arial Narrow") << "Arial Narrow" << "Liberation Sans Narrow";
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
+    QTest::newRow("Arial Narrow") << "Arial Narrow"
+                                  << "Liberation Sans Narrow";
 }
 
 void TestReportLayout::fontsMapToMetricTwins()

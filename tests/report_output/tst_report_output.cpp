@@ -1,34 +1,34 @@
 #include "common/TestSupport.h"
 #include "platform/Exceptions.h"
+#include "report_common/SampleReport.h"
+#include "reportengine/engine/ArchiveReader.h"
+#include "reportengine/engine/ArchiveWriter.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/HtmlExporter.h"
 #include "reportengine/engine/ImageExporter.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PdfExporter.h"
+#include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/ReportLayout.h"
 #include "reportengine/engine/RtfExporter.h"
 #include "reportengine/engine/TemplateReader.h"
-#include "reportengine/engine/XlsxExporter.h"
-#include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/TextShaper.h"
-#include "reportengine/engine/ArchiveReader.h"
-#include "reportengine/engine/ArchiveWriter.h"
-#include "reportengine/engine/EngineText.h"
-#include "report_common/SampleReport.h"
+#include "reportengine/engine/XlsxExporter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QScopeGuard>
-#include <QtEndian>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
-#include <QFontMetricsF>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
 #include <QTest>
+#include <QXmlStreamReader>
+#include <QtEndian>
 #include <zlib.h>
 
 using namespace report;
@@ -45,14 +45,11 @@ QString run(const QString &program, const QStringList &args)
 
 quint32 le32(const QByteArray &b, qsizetype at)
 {
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
-           quint32(uchar(b[at + 3])) << 24;
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
+           | quint32(uchar(b[at + 3])) << 24;
 }
 
-quint16 le16(const QByteArray &b, qsizetype at)
-{
-    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
-}
+quint16 le16(const QByteArray &b, qsizetype at) { return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8); }
 
 // One member of a zip archive, read through its central directory.
 QByteArray zipMember(const QByteArray &zip, const QString &name)
@@ -112,15 +109,13 @@ ReportTemplate oneLabel(const QString &text, const QRectF &boxMm, double pt, Tex
 // Page 1 of a PDF as pdftoppm rasterises it.
 QImage pdfPage(const QString &pdf, int dpi, const QString &prefix)
 {
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
-                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+         QStringLiteral("1"), QStringLiteral("-png"), pdf, prefix});
     return QImage(prefix + QStringLiteral("-1.png"));
 }
 
-bool dark(QRgb p)
-{
-    return qGray(p) < 160;
-}
+bool dark(QRgb p) { return qGray(p) < 160; }
 
 // The box of the dark pixels of image, empty when there are none.
 QRect inkBox(const QImage &image)
@@ -140,7 +135,6 @@ QRect pixels(const QRectF &mm, int dpi)
     const double k = dpi / 25.4;
     return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k).toAlignedRect();
 }
-
 
 // The sample spreadsheet over two pages, with a chart-like picture (line art
 // on white, shared by two boxes as the layout shares a picture between
@@ -243,10 +237,12 @@ void TestReportOutput::pdfReadsBack()
 
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts"))), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts"))),
+             qPrintable(info));
     QVERIFY(info.contains(QStringLiteral("Relatório de Nivelamento")));
-    const QString last = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
-                                                          QStringLiteral("3"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString last =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
+                                          QStringLiteral("3"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY2(last.contains(QStringLiteral("Página 3 de 3")), qPrintable(last));
     QVERIFY(last.contains(QStringLiteral("P61")));
     QVERIFY(last.contains(QStringLiteral("7,450,075.000")));
@@ -310,7 +306,8 @@ void TestReportOutput::xlsxKeepsNumbersAsNumbers()
     // X of record 2 as the number, not its formatted text.
     QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+\\d+\" s=\"\\d+\"><v>7450001.25</v></c>"))),
              qPrintable(sheet.left(3000)));
-    QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<v>(-0\\.0033|-3\\.3000*\\d*E-3)</v>"))), qPrintable(sheet.left(3000)));
+    QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<v>(-0\\.0033|-3\\.3000*\\d*E-3)</v>"))),
+             qPrintable(sheet.left(3000)));
     QVERIFY(!strings.contains(QStringLiteral("7,450,001.250")));
     QVERIFY(strings.contains(QStringLiteral("abc")));
     QVERIFY(strings.contains(QStringLiteral("PLANILHA DE DEFORMAÇÃO")));
@@ -349,7 +346,7 @@ void TestReportOutput::xlsxColumnsFitTheirTexts()
         if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
             shared << strings.readElementText();
 
-    QMap<int, double> widths; // 1-based column: width in digit units
+    QMap<int, double> widths;             // 1-based column: width in digit units
     QList<std::pair<int, QString>> cells; // column, shown text
     QHash<QString, FontSpec> cellFont;
     QXmlStreamReader sheet(zipMember(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
@@ -392,7 +389,10 @@ void TestReportOutput::xlsxColumnsFitTheirTexts()
         const double columnPx = widths.value(column, 8.43) * 7;
         const double textPx = QFontMetricsF(cellFont.value(shown).toQFont(), &screen).horizontalAdvance(shown);
         QVERIFY2(columnPx >= textPx + 2, qPrintable(QStringLiteral("column %1 (%2 px) holds \"%3\" (%4 px)")
-                                                        .arg(column).arg(columnPx).arg(shown).arg(textPx)));
+                                                        .arg(column)
+                                                        .arg(columnPx)
+                                                        .arg(shown)
+                                                        .arg(textPx)));
         sawWideY |= shown == QLatin1String("12,345,678.901");
     }
     QVERIFY(sawWideY);
@@ -506,10 +506,11 @@ void TestReportOutput::rtfDrawingColoursReadBack()
     QCOMPARE(rect.value("dpfillbgcb", -1), 1);
 
     // Every drawing word the whole spreadsheet writes is one RTF knows.
-    static const QSet<QByteArray> known = {"do", "dobxpage", "dobypage", "dpline", "dprect", "dpptx", "dppty", "dpx", "dpy",
-                                           "dpxsize", "dpysize", "dplinew", "dplinecor", "dplinecog", "dplinecob",
+    static const QSet<QByteArray> known = {"do",          "dobxpage",     "dobypage",   "dpline",     "dprect",
+                                           "dpptx",       "dppty",        "dpx",        "dpy",        "dpxsize",
+                                           "dpysize",     "dplinew",      "dplinecor",  "dplinecog",  "dplinecob",
                                            "dplinesolid", "dplinehollow", "dpfillbgcr", "dpfillbgcg", "dpfillbgcb",
-                                           "dpfillfgcr", "dpfillfgcg", "dpfillfgcb", "dpfillpat"};
+                                           "dpfillfgcr",  "dpfillfgcg",   "dpfillfgcb", "dpfillpat"};
     const auto all = rtfDrawingObjects(RtfExporter::toRtf(prepared));
     QVERIFY(!all.isEmpty());
     for (const auto &object : all)
@@ -557,7 +558,8 @@ void TestReportOutput::textsClipToTheirBox_data()
         QTest::newRow(qPrintable(QStringLiteral("%1 long path centred").arg(QLatin1String(device))))
             << pdf << path << 10.0 << int(TextAlignment::Center);
         QTest::newRow(qPrintable(QStringLiteral("%1 huge number right").arg(QLatin1String(device))))
-            << pdf << QStringLiteral("1,000,000,000,000,000,000,000,000,000,000.000") << 10.0 << int(TextAlignment::Right);
+            << pdf << QStringLiteral("1,000,000,000,000,000,000,000,000,000,000.000") << 10.0
+            << int(TextAlignment::Right);
         QTest::newRow(qPrintable(QStringLiteral("%1 font taller than the box").arg(QLatin1String(device))))
             << pdf << QStringLiteral("Ág") << 40.0 << int(TextAlignment::Left);
     }
@@ -593,8 +595,14 @@ void TestReportOutput::textsClipToTheirBox()
     // One pixel of anti-aliasing either side of the edge.
     QVERIFY2(box.adjusted(-1, -1, 1, 1).contains(ink),
              qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside box %5,%6 %7x%8")
-                            .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-                            .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())
+                            .arg(box.x())
+                            .arg(box.y())
+                            .arg(box.width())
+                            .arg(box.height())));
     // Cut, not shrunk or dropped: the ink reaches the edges the text crosses.
     if (pt < 20) {
         // Within a gap between two characters.
@@ -645,12 +653,14 @@ void TestReportOutput::pdfColoursOutlastAClippedText()
     ReportTemplate tpl = oneLabel(QStringLiteral("HHHH"), QRectF(5, 5, 30, 8), 14, TextAlignment::Left);
     Band &band = *tpl.band(BandKind::Detail);
     tpl.findElementAs<TextElement>(QStringLiteral("lbl"))->setColor(Qt::red);
-    sample::label(band, QStringLiteral("cut"), QRectF(40, 5, 10, 8), QStringLiteral("HHHHHHHHHH"), 14).setColor(Qt::blue);
+    sample::label(band, QStringLiteral("cut"), QRectF(40, 5, 10, 8), QStringLiteral("HHHHHHHHHH"), 14)
+        .setColor(Qt::blue);
     sample::label(band, QStringLiteral("black"), QRectF(40, 20, 30, 8), QStringLiteral("HHHH"), 14);
     sample::label(band, QStringLiteral("red"), QRectF(5, 20, 30, 8), QStringLiteral("HHHH"), 14).setColor(Qt::red);
     // A template colour with an alpha ("#80FF0000") is translucent, as the
     // painter draws it; and the alpha ends with its text.
-    sample::label(band, QStringLiteral("pale"), QRectF(5, 30, 30, 8), QStringLiteral("HHHH"), 14).setColor(QColor(255, 0, 0, 128));
+    sample::label(band, QStringLiteral("pale"), QRectF(5, 30, 30, 8), QStringLiteral("HHHH"), 14)
+        .setColor(QColor(255, 0, 0, 128));
     sample::label(band, QStringLiteral("solid"), QRectF(40, 30, 30, 8), QStringLiteral("HHHH"), 14);
     TempSuiteFolder folder;
     const QString file = folder.file(QStringLiteral("c.pdf"));
@@ -688,18 +698,18 @@ void TestReportOutput::pdfTextsSitWhereThePainterPutsThem_data()
                                         << QStringLiteral("AVATAR Tolerância Ly") << arial;
     QTest::newRow("numbers, centred") << QStringLiteral("7,450,001.250") << int(TextAlignment::Center)
                                       << QStringLiteral("7,450,001.250") << arial;
-    QTest::newRow("Greek and Cyrillic, right") << QStringLiteral("Δx ≤ 5 мм") << int(TextAlignment::Right)
-                                               << QStringLiteral("Δx ≤ 5 мм") << arial;
+    QTest::newRow("Greek and Cyrillic, right")
+        << QStringLiteral("Δx ≤ 5 мм") << int(TextAlignment::Right) << QStringLiteral("Δx ≤ 5 мм") << arial;
     // A combining accent goes through the full text layout.
-    QTest::newRow("combining accent") << QStringLiteral("Cafe\u0301 OK") << int(TextAlignment::Left) << QStringLiteral("OK")
-                                      << arial;
+    QTest::newRow("combining accent") << QStringLiteral("Cafe\u0301 OK") << int(TextAlignment::Left)
+                                      << QStringLiteral("OK") << arial;
     // Faces with PostScript outlines: embedded whole from an OpenType file,
     // drawn as outlines from a Type 1 file (not searchable then). Which file
     // a family comes from depends on the machine.
-    QTest::newRow("PostScript outlines, Nimbus Sans") << QStringLiteral("Nimbus 0.025 m") << int(TextAlignment::Left)
-                                                      << QString() << QStringLiteral("Nimbus Sans");
-    QTest::newRow("PostScript outlines, C059") << QStringLiteral("C059 Tolerância") << int(TextAlignment::Center) << QString()
-                                               << QStringLiteral("C059");
+    QTest::newRow("PostScript outlines, Nimbus Sans")
+        << QStringLiteral("Nimbus 0.025 m") << int(TextAlignment::Left) << QString() << QStringLiteral("Nimbus Sans");
+    QTest::newRow("PostScript outlines, C059")
+        << QStringLiteral("C059 Tolerância") << int(TextAlignment::Center) << QString() << QStringLiteral("C059");
 }
 
 // The PDF writer shapes and places texts itself; rasterised, its text must
@@ -726,18 +736,26 @@ void TestReportOutput::pdfTextsSitWhereThePainterPutsThem()
     const QRect own = inkBox(PagePainter::render(prepared, 0, Dpi));
     QVERIFY(!own.isEmpty());
     const auto near = [](int a, int b) { return qAbs(a - b) <= 2; };
-    QVERIFY2(near(fromPdf.left(), own.left()) && near(fromPdf.right(), own.right()) && near(fromPdf.top(), own.top()) &&
-                 near(fromPdf.bottom(), own.bottom()),
+    QVERIFY2(near(fromPdf.left(), own.left()) && near(fromPdf.right(), own.right()) && near(fromPdf.top(), own.top())
+                 && near(fromPdf.bottom(), own.bottom()),
              qPrintable(QStringLiteral("pdf %1,%2-%3,%4 painter %5,%6-%7,%8")
-                            .arg(fromPdf.left()).arg(fromPdf.top()).arg(fromPdf.right()).arg(fromPdf.bottom())
-                            .arg(own.left()).arg(own.top()).arg(own.right()).arg(own.bottom())));
+                            .arg(fromPdf.left())
+                            .arg(fromPdf.top())
+                            .arg(fromPdf.right())
+                            .arg(fromPdf.bottom())
+                            .arg(own.left())
+                            .arg(own.top())
+                            .arg(own.right())
+                            .arg(own.bottom())));
     const QString extracted = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     QVERIFY2(extracted.contains(searchable), qPrintable(extracted));
     // Every face the file names travels in it.
-    const QStringList fonts = run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts =
+        run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     QVERIFY(searchable.isEmpty() || !fonts.isEmpty());
     for (const QString &line : fonts)
-        QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+yes\\s+\\d+\\s+0$"))), qPrintable(line));
+        QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+yes\\s+\\d+\\s+0$"))),
+                 qPrintable(line));
 }
 
 void TestReportOutput::pdfEmbedsFontSubsets()
@@ -749,7 +767,8 @@ void TestReportOutput::pdfEmbedsFontSubsets()
     sample::SampleData data(61, &tpl);
     const QString pdf = folder.file(QStringLiteral("r.pdf"));
     PdfExporter().write(sampleReport(61, tpl, data), pdf);
-    const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    const QStringList lines =
+        run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     QCOMPARE(lines.size(), 3); // Liberation Sans, its bold and Liberation Sans Narrow
     for (const QString &line : lines)
         QVERIFY2(line.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+Liberation\\S*\\s.*yes\\s+yes\\s+yes"))),
@@ -771,7 +790,10 @@ void TestReportOutput::pdfStoresPicturesLosslessly()
     QImage chart(97, 41, QImage::Format_RGB32);
     for (int y = 0; y < chart.height(); ++y)
         for (int x = 0; x < chart.width(); ++x)
-            chart.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 ? qRgb(255, 0, 0) : (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 128));
+            chart.setPixel(x, y,
+                           (x * 7 + y * 3) % 5 == 0 ? qRgb(255, 0, 0)
+                           : (x + y) % 2            ? qRgb(255, 255, 255)
+                                                    : qRgb(0, 0, 128));
     Pipeline detail;
     detail.setName(QStringLiteral("Detalhes"));
     detail.setRecordCount(1);
@@ -805,8 +827,8 @@ void TestReportOutput::pdfStoresPicturesLosslessly()
 void TestReportOutput::unwritableFileRaises_data()
 {
     QTest::addColumn<int>("device");
-    for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Xlsx,
-                           OutputDevice::Archive})
+    for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf,
+                           OutputDevice::Xlsx, OutputDevice::Archive})
         QTest::newRow(qPrintable(OutputDeviceInfo::extension(d))) << int(d);
 }
 
@@ -817,15 +839,16 @@ void TestReportOutput::unwritableFileRaises()
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(2, &tpl);
     const PreparedReport prepared = sampleReport(2, tpl, data);
-    const QString path = folder.file(QStringLiteral("missing/out.") + OutputDeviceInfo::extension(OutputDevice(device)));
+    const QString path =
+        folder.file(QStringLiteral("missing/out.") + OutputDeviceInfo::extension(OutputDevice(device)));
     QVERIFY_THROWS_EXCEPTION(EInOutError, ReportExporter::create(OutputDevice(device))->write(prepared, path));
 }
 
 void TestReportOutput::archiveReadsBackToTheSameOutput_data()
 {
     QTest::addColumn<int>("device");
-    for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Xlsx,
-                           OutputDevice::Archive})
+    for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf,
+                           OutputDevice::Xlsx, OutputDevice::Archive})
         QTest::newRow(qPrintable(OutputDeviceInfo::extension(d))) << int(d);
 }
 
@@ -847,7 +870,8 @@ void TestReportOutput::archiveReadsBackToTheSameOutput()
     QCOMPARE(readBack.pageSetup, original.pageSetup);
 
     const QString ext = OutputDeviceInfo::extension(OutputDevice(device));
-    const QString direct = folder.file(QStringLiteral("direct.") + ext), again = folder.file(QStringLiteral("again.") + ext);
+    const QString direct = folder.file(QStringLiteral("direct.") + ext),
+                  again = folder.file(QStringLiteral("again.") + ext);
     ReportExporter::create(OutputDevice(device))->write(original, direct);
     ReportExporter::create(OutputDevice(device))->write(readBack, again);
     switch (OutputDevice(device)) {
@@ -870,8 +894,7 @@ void TestReportOutput::archiveReadsBackToTheSameOutput()
             QCOMPARE(zipMember(b, QLatin1String(member)), zipMember(a, QLatin1String(member)));
         break;
     }
-    default:
-        QCOMPARE(fileBytes(again), fileBytes(direct));
+    default: QCOMPARE(fileBytes(again), fileBytes(direct));
     }
 }
 
@@ -889,7 +912,8 @@ void TestReportOutput::damagedArchiveRaises_data()
     // The first string of the string table: its count sits after the page
     // setup (paper name "A4" and the document name).
     const qsizetype paperName = 8;
-    const qsizetype stringCount = paperName + 4 + 2 + 8 + 8 + 1 + 4 * 8 + 4 + 24 + 1; // "Relatório de Nivelamento" is 25 bytes
+    const qsizetype stringCount =
+        paperName + 4 + 2 + 8 + 8 + 1 + 4 * 8 + 4 + 24 + 1; // "Relatório de Nivelamento" is 25 bytes
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
     QTest::newRow("empty") << QByteArray() << "não é um relatório arquivado";
@@ -899,10 +923,12 @@ void TestReportOutput::damagedArchiveRaises_data()
     // Where the cut falls, a count may claim more than is left: damage too.
     QTest::newRow("cut in the pages") << good.left(good.size() * 2 / 3) << "incompleto|danificados";
     QTest::newRow("no trailer") << good.left(good.size() - 4) << "incompleto";
-    QTest::newRow("bytes after the end") << good + "x" << "danificados";
+    QTest::newRow("bytes after the end") << good + "x"
+                                         << "danificados";
     QTest::newRow("paper name longer than the file") << patched(paperName, u32(0x7FFFFFF0)) << "incompleto";
     QTest::newRow("more strings than bytes") << patched(stringCount + 1, u32(0x40000000)) << "danificados";
-    QTest::newRow("paper width not a number") << patched(paperName + 6, QByteArray("\0\0\0\0\0\0\xf8\x7f", 8)) << "danificados";
+    QTest::newRow("paper width not a number")
+        << patched(paperName + 6, QByteArray("\0\0\0\0\0\0\xf8\x7f", 8)) << "danificados";
     QTest::newRow("zero paper width") << patched(paperName + 6, QByteArray(8, '\0')) << "danificados";
 }
 
@@ -916,7 +942,8 @@ void TestReportOutput::damagedArchiveRaises()
         ArchiveReader::readFile(path);
         QFAIL("no error raised");
     } catch (const EArchiveLoadError &e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Relatório arquivado inválido \"%1\": ").arg(path)), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Relatório arquivado inválido \"%1\": ").arg(path)),
+                 qPrintable(e.message()));
         QVERIFY2(e.message().contains(QRegularExpression(reason)), qPrintable(e.message()));
     }
 }
@@ -936,7 +963,8 @@ void TestReportOutput::archiveMessagesInTheEngineLanguage()
         return QString();
     };
     QCOMPARE(message(missing), QStringLiteral("Arquivo não encontrado: ") + missing);
-    QCOMPARE(message(bad), QStringLiteral("Relatório arquivado inválido \"%1\": não é um relatório arquivado.").arg(bad));
+    QCOMPARE(message(bad),
+             QStringLiteral("Relatório arquivado inválido \"%1\": não é um relatório arquivado.").arg(bad));
     EngineText::setLanguage(1);
     QCOMPARE(message(missing), QStringLiteral("Archivo no encontrado: ") + missing);
     QCOMPARE(message(bad), QStringLiteral("Informe archivado no válido \"%1\": no es un informe archivado.").arg(bad));
@@ -947,7 +975,9 @@ void TestReportOutput::archiveMessagesInTheEngineLanguage()
         ArchiveWriter().write(sampleReport(2, tpl, data), unwritable);
         QFAIL("no error raised");
     } catch (const EInOutError &e) {
-        QCOMPARE(e.message(), QStringLiteral("No se pudo crear el archivo \"%1\": la carpeta no existe o no permite grabar.").arg(unwritable));
+        QCOMPARE(e.message(),
+                 QStringLiteral("No se pudo crear el archivo \"%1\": la carpeta no existe o no permite grabar.")
+                     .arg(unwritable));
     }
 }
 

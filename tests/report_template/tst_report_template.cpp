@@ -1,6 +1,8 @@
 #include "common/TestSupport.h"
 #include "platform/Exceptions.h"
+#include "report_common/SampleReport.h"
 #include "reportengine/engine/DataTextElement.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/LabelElement.h"
 #include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/ReportTemplate.h"
@@ -8,8 +10,6 @@
 #include "reportengine/engine/SystemVariableElement.h"
 #include "reportengine/engine/TemplateReader.h"
 #include "reportengine/engine/TemplateWriter.h"
-#include "reportengine/engine/EngineText.h"
-#include "report_common/SampleReport.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -90,10 +90,7 @@ ReportTemplate everyKind()
     return tpl;
 }
 
-QByteArray minimal(const QByteArray &bands)
-{
-    return R"({"format":"rtm-json","version":1,"bands":)" + bands + "}";
-}
+QByteArray minimal(const QByteArray &bands) { return R"({"format":"rtm-json","version":1,"bands":)" + bands + "}"; }
 
 } // namespace
 
@@ -145,7 +142,8 @@ void TestReportTemplate::roundTripKeepsEveryKind()
     QVERIFY(line);
     QCOMPARE(line->lineMm(), QLineF(273.58, 6.879, 12.7, 0.265));
     QCOMPARE(line->style(), LineStyle::Double);
-    QCOMPARE(loaded.findElementAs<SystemVariableElement>(QStringLiteral("pages"))->wording(), QStringLiteral("Folha %1/%2"));
+    QCOMPARE(loaded.findElementAs<SystemVariableElement>(QStringLiteral("pages"))->wording(),
+             QStringLiteral("Folha %1/%2"));
     QVERIFY(!loaded.findElementAs<PictureElement>(QStringLiteral("chart"))->keepAspectRatio());
     QVERIFY(!loaded.findElementAs<ShapeElement>(QStringLiteral("box"))->transparent());
     QCOMPARE(loaded.band(BandKind::Detail)->pipelineName(), QStringLiteral("Detalhes"));
@@ -163,7 +161,8 @@ void TestReportTemplate::bandsKeepPrintOrder()
     QList<BandKind> kinds;
     for (const Band *b : tpl.bands())
         kinds << b->kind();
-    QCOMPARE(kinds, (QList<BandKind>{BandKind::Header, BandKind::Title, BandKind::Detail, BandKind::Summary, BandKind::Footer}));
+    QCOMPARE(kinds, (QList<BandKind>{BandKind::Header, BandKind::Title, BandKind::Detail, BandKind::Summary,
+                                     BandKind::Footer}));
     // A copy is deep: changing it leaves the original alone.
     ReportTemplate copy = tpl;
     copy.findElementAs<LabelElement>(QStringLiteral("lbl"))->setText(QStringLiteral("changed"));
@@ -212,30 +211,38 @@ void TestReportTemplate::rejectsBadFiles_data()
     QTest::newRow("repeated band") << minimal(R"([{"kind":"detail"},{"kind":"detail"}])") << "repete a banda";
     QTest::newRow("huge band") << minimal(R"([{"kind":"detail","heightMm":1e300}])") << "fora do intervalo";
     QTest::newRow("negative band") << minimal(R"([{"kind":"detail","heightMm":-1}])") << "fora do intervalo";
-    QTest::newRow("unknown element") << minimal(R"([{"kind":"detail","elements":[{"type":"script","rectMm":[0,0,1,1]}]}])")
+    QTest::newRow("unknown element") << minimal(
+        R"([{"kind":"detail","elements":[{"type":"script","rectMm":[0,0,1,1]}]}])")
                                      << "tipo desconhecido \"script\"";
     QTest::newRow("element not an object") << minimal(R"([{"kind":"detail","elements":[7]}])") << "não é um objeto";
     QTest::newRow("rect too short") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1]}]}])")
                                     << "deve ter 4 números";
-    QTest::newRow("rect missing") << minimal(R"([{"kind":"detail","elements":[{"type":"label"}]}])") << "falta bands[0].elements[0].rectMm";
-    QTest::newRow("negative width") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,-1,1]}]}])")
+    QTest::newRow("rect missing") << minimal(R"([{"kind":"detail","elements":[{"type":"label"}]}])")
+                                  << "falta bands[0].elements[0].rectMm";
+    QTest::newRow("negative width") << minimal(
+        R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,-1,1]}]}])")
                                     << "tamanho negativo";
-    QTest::newRow("text as number") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"text":5}]}])")
+    QTest::newRow("text as number") << minimal(
+        R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"text":5}]}])")
                                     << "text não é um texto";
-    QTest::newRow("bad colour") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"color":"red"}]}])")
+    QTest::newRow("bad colour") << minimal(
+        R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"color":"red"}]}])")
                                 << "não é uma cor";
-    QTest::newRow("zero font") << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"font":{"pt":0}}]}])")
+    QTest::newRow("zero font") << minimal(
+        R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"font":{"pt":0}}]}])")
                                << "fora do intervalo";
     QTest::newRow("line without end") << minimal(R"([{"kind":"detail","elements":[{"type":"line","fromMm":[0,0]}]}])")
                                       << "falta bands[0].elements[0].toMm";
-    QTest::newRow("bad orientation") << QByteArray(R"({"format":"rtm-json","version":1,"page":{"orientation":"sideways"}})")
+    QTest::newRow("bad orientation") << QByteArray(
+        R"({"format":"rtm-json","version":1,"page":{"orientation":"sideways"}})")
                                      << "orientation";
-    QTest::newRow("negative margin") << QByteArray(R"({"format":"rtm-json","version":1,"page":{"marginsMm":[-1,0,0,0]}})")
+    QTest::newRow("negative margin") << QByteArray(
+        R"({"format":"rtm-json","version":1,"page":{"marginsMm":[-1,0,0,0]}})")
                                      << "fora do intervalo";
     QTest::newRow("deep nesting") << QByteArray(100000, '[') << "não é um arquivo de modelo";
-    QTest::newRow("too long text")
-        << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"text":")" + QByteArray(70000, 'a') + "\"}]}]")
-        << "longo demais";
+    QTest::newRow("too long text") << minimal(
+        R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"text":")" + QByteArray(70000, 'a')
+        + "\"}]}]") << "longo demais";
 }
 
 void TestReportTemplate::rejectsBadFiles()
@@ -248,7 +255,8 @@ void TestReportTemplate::rejectsBadFiles()
         TemplateReader::readFile(path);
         QFAIL("no error raised");
     } catch (const ETemplateLoadError &e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Modelo de relatório inválido \"%1\": ").arg(path)), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Modelo de relatório inválido \"%1\": ").arg(path)),
+                 qPrintable(e.message()));
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
     }
 }
@@ -258,10 +266,12 @@ void TestReportTemplate::messagesInTheEngineLanguage_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("pt, broken JSON") << 0 << QByteArray(R"({"a":[1,2)")
-                                     << "^Modelo de relatório inválido \"%1\": não é um arquivo de modelo \\(JSON inválido na posição \\d+\\)\\.$";
+    QTest::newRow("pt, broken JSON")
+        << 0 << QByteArray(R"({"a":[1,2)")
+        << "^Modelo de relatório inválido \"%1\": não é um arquivo de modelo \\(JSON inválido na posição \\d+\\)\\.$";
     QTest::newRow("es, broken JSON") << 1 << QByteArray(R"({"a":[1,2)")
-                                     << "^Modelo de informe no válido \"%1\": no es un archivo de modelo \\(JSON no válido en la posición \\d+\\)\\.$";
+                                     << "^Modelo de informe no válido \"%1\": no es un archivo de modelo \\(JSON no "
+                                        "válido en la posición \\d+\\)\\.$";
     QTest::newRow("es, bad colour")
         << 1 << minimal(R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"color":"red"}]}])")
         << "^Modelo de informe no válido \"%1\": bands\\[0\\]\\.elements\\[0\\]\\.color no es un color\\.$";
@@ -335,15 +345,9 @@ void TestReportTemplate::fuzzedAndTruncatedFilesFailCleanly()
         for (int k = 0; k < edits; ++k) {
             const int at = int(rng.bounded(int(bytes.size())));
             switch (rng.bounded(3)) {
-            case 0:
-                bytes[at] = interesting[rng.bounded(int(sizeof interesting) - 1)];
-                break;
-            case 1:
-                bytes.remove(at, 1 + int(rng.bounded(8)));
-                break;
-            default:
-                bytes.insert(at, bytes.mid(int(rng.bounded(int(bytes.size()))), 1 + int(rng.bounded(16))));
-                break;
+            case 0: bytes[at] = interesting[rng.bounded(int(sizeof interesting) - 1)]; break;
+            case 1: bytes.remove(at, 1 + int(rng.bounded(8))); break;
+            default: bytes.insert(at, bytes.mid(int(rng.bounded(int(bytes.size()))), 1 + int(rng.bounded(16)))); break;
             }
         }
         attempt(bytes);

@@ -1,24 +1,24 @@
 #include "common/TestSupport.h"
+#include "platform/gui/Dialogs.h"
+#include "report_common/SampleReport.h"
+#include "reportengine/engine/ArchiveReader.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/ReportLayout.h"
 #include "reportengine/widgets/PreviewWindow.h"
 #include "reportengine/widgets/PrintDialog.h"
 #include "reportengine/widgets/Report.h"
-#include "platform/gui/Dialogs.h"
-#include "reportengine/engine/ArchiveReader.h"
-#include "reportengine/engine/EngineText.h"
-#include "report_common/SampleReport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QScopeGuard>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -30,7 +30,8 @@ namespace {
 
 // Runs fn on the next modal widget of type T once it is up (the dialogs run
 // their own event loops, so the test reaches them through the event queue).
-template<class T> void whenModal(std::function<void(T &)> fn, int triesLeft = 200)
+template<class T>
+void whenModal(std::function<void(T &)> fn, int triesLeft = 200)
 {
     QTimer::singleShot(10, qApp, [fn, triesLeft] {
         if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
@@ -54,7 +55,8 @@ int pdfPages(const QString &pdf)
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
     p.waitForFinished();
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    const auto m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -372,8 +374,9 @@ void TestReportWidgets::noPrinterIsSaidBeforeLayout()
     report.print();
     QCOMPARE(messagesWhileOpen, 1);
     QCOMPARE(askedWhileOpen, 0);
-    QCOMPARE(dialogs.messages[0].text,
-             QStringLiteral("Não há impressora instalada.\nEscolha um arquivo como destino ou instale uma impressora."));
+    QCOMPARE(
+        dialogs.messages[0].text,
+        QStringLiteral("Não há impressora instalada.\nEscolha um arquivo como destino ou instale uma impressora."));
     QVERIFY(QFileInfo(pdf).size() > 0);
 
     // A printer chosen earlier and gone now: said in the same words.
@@ -431,10 +434,11 @@ void TestReportWidgets::cancelledOutputLeavesNoFile_data()
 {
     QTest::addColumn<int>("device");
     QTest::addColumn<bool>("oldFile");
-    for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Xlsx,
-                           OutputDevice::Archive}) {
+    for (OutputDevice d : {OutputDevice::Pdf, OutputDevice::Png, OutputDevice::Html, OutputDevice::Rtf,
+                           OutputDevice::Xlsx, OutputDevice::Archive}) {
         QTest::newRow(qPrintable(OutputDeviceInfo::extension(d) + QStringLiteral(", new file"))) << int(d) << false;
-        QTest::newRow(qPrintable(OutputDeviceInfo::extension(d) + QStringLiteral(", over an old one"))) << int(d) << true;
+        QTest::newRow(qPrintable(OutputDeviceInfo::extension(d) + QStringLiteral(", over an old one")))
+            << int(d) << true;
     }
 }
 
@@ -510,12 +514,14 @@ void TestReportWidgets::windowsSpeakTheEngineLanguage()
     PrintDialog dialog(PrintSettings{}, 3, true, true);
     auto *device = dialog.findChild<QComboBox *>(QStringLiteral("device"));
     QCOMPARE(device->itemText(0), QStringLiteral("Impresora"));
-    QCOMPARE(device->itemText(device->findData(int(OutputDevice::Archive))), QStringLiteral("Archivo de informe (RAF)"));
+    QCOMPARE(device->itemText(device->findData(int(OutputDevice::Archive))),
+             QStringLiteral("Archivo de informe (RAF)"));
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("browse"))->text(), QStringLiteral("Examinar..."));
     dialog.accept();
     QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(dialogs.messages[0].text,
-             QStringLiteral("No hay ninguna impresora instalada.\nElija un archivo como destino o instale una impresora."));
+    QCOMPARE(
+        dialogs.messages[0].text,
+        QStringLiteral("No hay ninguna impresora instalada.\nElija un archivo como destino o instale una impresora."));
 
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(3, &tpl);

@@ -7,14 +7,14 @@
 #include "controls/TAlignEdit.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
+#include "reportengine/designer/DesignDocument.h"
+#include "reportengine/designer/ReportDesigner.h"
 #include "reportengine/engine/DataTextElement.h"
 #include "reportengine/engine/LabelElement.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/TemplateReader.h"
 #include "reportengine/engine/TemplateWriter.h"
-#include "reportengine/designer/DesignDocument.h"
-#include "reportengine/designer/ReportDesigner.h"
 #include "reportengine/widgets/PreviewWindow.h"
 #include "reportengine/widgets/Report.h"
 #include "reports/ReportAction.h"
@@ -28,10 +28,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
-#include <QTimer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(QVariant)
 
@@ -54,7 +54,10 @@ public:
 private:
     // A fresh single shot each time: a repeating timer would not fire again
     // while a step runs a nested modal loop.
-    void arm() { QTimer::singleShot(5, &m_context, [this] { poll(); }); }
+    void arm()
+    {
+        QTimer::singleShot(5, &m_context, [this] { poll(); });
+    }
 
     void poll()
     {
@@ -195,8 +198,10 @@ private Q_SLOTS:
         QTest::newRow("work") << "$Obra" << QVariant(QStringLiteral("Ponte do Ribeirão"));
         QTest::newRow("stretch") << "$Trecho" << QVariant(QStringLiteral("Pilares 1 a 12"));
         QTest::newRow("no deformation file yet") << "$Arquivo deformação" << QVariant(QString(""));
-        QTest::newRow("reference file") << "$Arquivo de Referência" << QVariant(QStringLiteral("/levantamentos/ponte-referencia.coo"));
-        QTest::newRow("survey file") << "$Arquivo de Levantamento" << QVariant(QStringLiteral("/levantamentos/ponte-levantamento.coo"));
+        QTest::newRow("reference file") << "$Arquivo de Referência"
+                                        << QVariant(QStringLiteral("/levantamentos/ponte-referencia.coo"));
+        QTest::newRow("survey file") << "$Arquivo de Levantamento"
+                                     << QVariant(QStringLiteral("/levantamentos/ponte-levantamento.coo"));
         QTest::newRow("tolerance converts") << "$Tolerância X" << QVariant(0.025);
         QTest::newRow("empty tolerance is empty text") << "$Tolerância Y" << QVariant(QString(""));
         QTest::newRow("comma tolerance stays text") << "$Tolerância Z" << QVariant(QStringLiteral("0,0250"));
@@ -221,7 +226,8 @@ private Q_SLOTS:
     {
         kept().currentDeformationFile = QStringLiteral("/obras/ponte.dff");
         TForm5 host(m_main->reportSource());
-        QCOMPARE(host.CabecalhoGetFieldValue(QStringLiteral("$Arquivo deformação")), QVariant(QStringLiteral("/obras/ponte.dff")));
+        QCOMPARE(host.CabecalhoGetFieldValue(QStringLiteral("$Arquivo deformação")),
+                 QVariant(QStringLiteral("/obras/ponte.dff")));
     }
 
     void detailFieldValue_data()
@@ -252,8 +258,11 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
         ResultsTable &t = m_main->table();
-        const char *row1[15] = {"P01", "350203.750", "7400112.500", "0", "Pilar ponte", "", "7400112,502", "801.347",
-                                "Leitura 2", "0.00200", "-0.03100", "", "OK", "REPROVADO", ""};
+        const char *row1[15] = {"P01",         "350203.750",  "7400112.500",
+                                "0",           "Pilar ponte", "",
+                                "7400112,502", "801.347",     "Leitura 2",
+                                "0.00200",     "-0.03100",    "",
+                                "OK",          "REPROVADO",   ""};
         for (int c = 0; c < 15; ++c)
             t.setCellText(c, 1, QString::fromUtf8(row1[c]));
         TForm5 host(m_main->reportSource());
@@ -284,7 +293,7 @@ private Q_SLOTS:
         for (report::Pipeline *p : {&host.Cabecalho(), &host.Detalhes()})
             for (const report::PipelineField &f : p->fields()) {
                 const bool numeric = p == &host.Cabecalho() ? ReportFields::isHeaderNumber(f.name)
-                                                             : ReportFields::isDetailNumber(f.name);
+                                                            : ReportFields::isDetailNumber(f.name);
                 QCOMPARE(numeric, f.dataType == report::FieldDataType::Double);
             }
         QCOMPARE(host.Cabecalho().fields().size(), size_t(10));
@@ -445,9 +454,22 @@ private Q_SLOTS:
             if (auto *t = dynamic_cast<const report::DataTextElement *>(e.get()))
                 texts.append(t);
         QCOMPARE(texts.size(), 16);
-        const char *fields[16] = {"$Ponto", "$X Projeto", "$Y Projeto", "$Z Projeto", "$Descrição Projeto",
-                                  "$X Levantamento", "$Y Levantamento", "$Z Levantamento", "$Descrição Levantamento",
-                                  "$DX", "$DY", "$DZ", "$Situação X", "$Situação Y", "$Situação Z", "$Ponto"};
+        const char *fields[16] = {"$Ponto",
+                                  "$X Projeto",
+                                  "$Y Projeto",
+                                  "$Z Projeto",
+                                  "$Descrição Projeto",
+                                  "$X Levantamento",
+                                  "$Y Levantamento",
+                                  "$Z Levantamento",
+                                  "$Descrição Levantamento",
+                                  "$DX",
+                                  "$DY",
+                                  "$DZ",
+                                  "$Situação X",
+                                  "$Situação Y",
+                                  "$Situação Z",
+                                  "$Ponto"};
         const QColor teal(0, 128, 128), blue(0, 0, 255);
         for (int c = 0; c < 16; ++c) {
             const report::DataTextElement &t = *texts[c];
@@ -459,7 +481,10 @@ private Q_SLOTS:
             const bool numeric = (c >= 1 && c <= 3) || (c >= 5 && c <= 7) || (c >= 9 && c <= 11);
             QCOMPARE(t.displayFormat(), numeric ? QStringLiteral("#,0.000;-#,0.000") : QString());
             QCOMPARE(t.blankWhenZero(), c <= 2);
-            const QColor expected = c >= 12 && c <= 14 ? Red : c >= 9 && c <= 11 ? blue : c >= 5 && c <= 8 ? teal : QColor(Qt::black);
+            const QColor expected = c >= 12 && c <= 14  ? Red
+                                    : c >= 9 && c <= 11 ? blue
+                                    : c >= 5 && c <= 8  ? teal
+                                                        : QColor(Qt::black);
             QCOMPARE(t.color(), expected);
         }
         QCOMPARE(texts[12]->name(), QStringLiteral("ppDBText24"));
@@ -483,7 +508,8 @@ private Q_SLOTS:
         QVERIFY(spreadsheet.open(QIODevice::ReadOnly));
         QCOMPARE(spreadsheet.readAll(), report::TemplateWriter::toJson(SpreadsheetLayout::build()));
 
-        const report::ReportTemplate chart = report::TemplateReader::readFile(SuiteExamples + QStringLiteral("/grafico-deformacao.rtm"));
+        const report::ReportTemplate chart =
+            report::TemplateReader::readFile(SuiteExamples + QStringLiteral("/grafico-deformacao.rtm"));
         const report::Band *detail = chart.band(report::BandKind::Detail);
         QVERIFY(detail);
         QCOMPARE(detail->pipelineName(), QStringLiteral("Detalhes"));
@@ -510,7 +536,8 @@ private Q_SLOTS:
         const QString missing = QStringLiteral("/nao/existe/modelo.rtm");
         for (auto [action, spreadsheet] : {std::pair{"Planilha1", true}, std::pair{"GrficodeDeformao1", false},
                                            std::pair{"VisualizarImpresso1", true}, std::pair{"Imprimir1", true}}) {
-            QTest::addRow("%s, no path", action) << action << spreadsheet << QString() << QStringLiteral("File not found: ");
+            QTest::addRow("%s, no path", action)
+                << action << spreadsheet << QString() << QStringLiteral("File not found: ");
             QTest::addRow("%s, missing file", action)
                 << action << spreadsheet << missing << QStringLiteral("File not found: ") + missing;
         }
@@ -546,8 +573,8 @@ private Q_SLOTS:
     void chartWindowActionIsSilent()
     {
         QFETCH(QString, path);
-        kept().chartTemplatePath = path.isEmpty() || path.startsWith(QLatin1Char('/')) ? path
-                                                                                        : m_suite->write(path, "not json");
+        kept().chartTemplatePath =
+            path.isEmpty() || path.startsWith(QLatin1Char('/')) ? path : m_suite->write(path, "not json");
         readSampleComparison();
         ErrorRecorder errors;
         Tvissec chart(m_main->table(), m_main.get());
@@ -591,7 +618,8 @@ private Q_SLOTS:
             if (p.kind == report::PreparedPrimitive::Kind::Picture && p.picture.constBits() == chartBits)
                 ++pictures;
         QCOMPARE(pictures, 1);
-        QVERIFY(report::PagePainter::render(prepared, 0, 100).save(testOutputDir() + QStringLiteral("/reports-chart.png")));
+        QVERIFY(
+            report::PagePainter::render(prepared, 0, 100).save(testOutputDir() + QStringLiteral("/reports-chart.png")));
         // The header fields come from the main window, as in the spreadsheet.
         QCOMPARE(textsOf(prepared, QStringLiteral("ppDBText3")).value(0).first, QStringLiteral("Ponte do Ribeirão"));
         QCOMPARE(Form5, nullptr);
@@ -601,8 +629,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("file");
-        QTest::newRow("spreadsheet") << "Planilha1" << "planilha-deformacao.rtm";
-        QTest::newRow("chart") << "GrficodeDeformao1" << "grafico-deformacao.rtm";
+        QTest::newRow("spreadsheet") << "Planilha1"
+                                     << "planilha-deformacao.rtm";
+        QTest::newRow("chart") << "GrficodeDeformao1"
+                               << "grafico-deformacao.rtm";
     }
     void designerActions()
     {
@@ -619,7 +649,8 @@ private Q_SLOTS:
             QCOMPARE(Form5->r1()->reportTemplate().fileName(), m_suite->path() + QLatin1Char('/') + file);
             // No chart window can be open while the main window's menu is used.
             QVERIFY(Form5->DetalhesGetFieldAsPicture(QStringLiteral("$Gráfico Deformação")).isNull());
-            w->grab().save(testOutputDir() + QStringLiteral("/reports-designer-") + QFileInfo(file).baseName() + QStringLiteral(".png"));
+            w->grab().save(testOutputDir() + QStringLiteral("/reports-designer-") + QFileInfo(file).baseName()
+                           + QStringLiteral(".png"));
             w->close();
         }});
         m_main->findChild<QAction *>(action)->trigger();
@@ -809,12 +840,29 @@ private Q_SLOTS:
 
         QCOMPARE(pdfPages(pdf), 1);
         const QString text = pdfText(pdf);
-        for (const char *expected :
-             {"PLANILHA DE DEFORMAÇÃO", "Topografia Exemplo Ltda.", "Prefeitura Municipal", "Ponte do Ribeirão",
-              "/obras/ponte.dff", "/examples/suite/ponte-referencia.coo", "PONTOS DE REFERÊNCIA",
-              "PONTOS LEVANTADOS EM CAMPO", "DIFERENÇAS CALCULADAS", "SITUAÇÃO PARA TOLERÂNCIA", "SISTEMA TARVELO",
-              "Página 1 de 1", "0.025", "350,203.750", "7,400,112.500", "801.350", "Pilar ponte", "Leitura 2",
-              "P12", "REPROVADO", "0.031", "-0.027", "-0.026"})
+        for (const char *expected : {"PLANILHA DE DEFORMAÇÃO",
+                                     "Topografia Exemplo Ltda.",
+                                     "Prefeitura Municipal",
+                                     "Ponte do Ribeirão",
+                                     "/obras/ponte.dff",
+                                     "/examples/suite/ponte-referencia.coo",
+                                     "PONTOS DE REFERÊNCIA",
+                                     "PONTOS LEVANTADOS EM CAMPO",
+                                     "DIFERENÇAS CALCULADAS",
+                                     "SITUAÇÃO PARA TOLERÂNCIA",
+                                     "SISTEMA TARVELO",
+                                     "Página 1 de 1",
+                                     "0.025",
+                                     "350,203.750",
+                                     "7,400,112.500",
+                                     "801.350",
+                                     "Pilar ponte",
+                                     "Leitura 2",
+                                     "P12",
+                                     "REPROVADO",
+                                     "0.031",
+                                     "-0.027",
+                                     "-0.026"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!text.contains(QStringLiteral("P07")));
         QCOMPARE(text.count(QStringLiteral("REPROVADO")), 3);

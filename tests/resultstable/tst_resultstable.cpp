@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(t.cell(5, 1).empty());
         QVERIFY(t.cell(12, 1).empty());
         QVERIFY(t.cell(5, 7).empty());
-        QVERIFY(t.FontCell(12, 1).own); // own fonts stay
+        QVERIFY(t.FontCell(12, 1).own);        // own fonts stay
         QCOMPARE(t.cellText(0, 0), QString()); // header row untouched: never written here
     }
 
@@ -121,7 +121,8 @@ private Q_SLOTS:
     {
         ResultsTable t;
         t.setCellText(0, 0, QStringLiteral("Ponto"));
-        fill(t, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")});
+        fill(t,
+             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")});
         t.ClearCellsFrom(0, 1);
         QCOMPARE(t.rowCount(), 4);
         for (int r = 1; r < 6; ++r)
@@ -158,7 +159,7 @@ private Q_SLOTS:
         t.setCurrentRow(4);
         QVERIFY(t.DeleteTableRow(2));
         QCOMPARE(names(t), (QStringList{"A", "C", "D"}));
-        QCOMPARE(t.currentRow(), 3); // still on D
+        QCOMPARE(t.currentRow(), 3);               // still on D
         QCOMPARE(t.FontCell(12, 2).color, kGreen); // C was row index 2: green
         QCOMPARE(t.FontCell(12, 3).color, kRed);
         QVERIFY(t.cell(0, 4).empty()); // the freed place has no text

@@ -11,8 +11,8 @@
 #include "controls/StringAlignGrid.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -59,12 +59,14 @@ private Q_SLOTS:
         TForm1 form;
         form.show();
 
-        dialogs.fileAnswers.push_back({true, kExamples + QStringLiteral("/ponte-referencia.") + extension, filterIndex});
+        dialogs.fileAnswers.push_back(
+            {true, kExamples + QStringLiteral("/ponte-referencia.") + extension, filterIndex});
         form.Button1Click();
         QCOMPARE(form.table().rowCount(), 13); // twelve points
         QVERIFY(!form.Button3()->isEnabled());
 
-        dialogs.fileAnswers.push_back({true, kExamples + QStringLiteral("/ponte-levantamento.") + extension, filterIndex});
+        dialogs.fileAnswers.push_back(
+            {true, kExamples + QStringLiteral("/ponte-levantamento.") + extension, filterIndex});
         form.Button2Click();
         QVERIFY(errors.entries.isEmpty());
         QVERIFY(form.Button3()->isEnabled());
@@ -82,7 +84,8 @@ private Q_SLOTS:
         QCOMPARE(got.at(4).sz, QStringLiteral("REPROVADO"));
         // P09 did not move.
         QCOMPARE(got.at(7).name, QStringLiteral("P09"));
-        QCOMPARE((QStringList{got.at(7).dx, got.at(7).dy, got.at(7).dz}), (QStringList{"0.00000", "0.00000", "0.00000"}));
+        QCOMPARE((QStringList{got.at(7).dx, got.at(7).dy, got.at(7).dz}),
+                 (QStringList{"0.00000", "0.00000", "0.00000"}));
         QCOMPARE(got.at(7).sx, QStringLiteral("OK"));
 
         if (filterIndex == 1) {

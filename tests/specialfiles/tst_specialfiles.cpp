@@ -85,8 +85,8 @@ class LockedFolder
 public:
     static bool canMount()
     {
-        static const bool ok = ::unshare(CLONE_NEWNS) == 0
-                               && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        static const bool ok =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         return ok;
     }
 
@@ -102,10 +102,13 @@ public:
             QDir().mkdir(disk + QStringLiteral("/folder"));
             write(disk + QStringLiteral("/folder/") + name, old);
             QCOMPARE(::mount(native(disk + QStringLiteral("/folder")).constData(), native(m_view).constData(), nullptr,
-                             MS_BIND, nullptr), 0);
-            QCOMPARE(::mount(nullptr, native(m_view).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+                             MS_BIND, nullptr),
+                     0);
+            QCOMPARE(::mount(nullptr, native(m_view).constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+                     0);
             QCOMPARE(::mount(native(disk + QStringLiteral("/folder/") + name).constData(), native(file()).constData(),
-                             nullptr, MS_BIND, nullptr), 0);
+                             nullptr, MS_BIND, nullptr),
+                     0);
             m_filler = disk + QStringLiteral("/filler");
         } else {
             write(file(), old);
@@ -131,7 +134,10 @@ public:
         QFile f(file());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QStringList entries() const { return QDir(m_view).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList entries() const
+    {
+        return QDir(m_view).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     // Leaves no room for anything beyond what the old file holds.
     void fillDisk()
@@ -177,9 +183,10 @@ void save(const QString &writer, const QString &path, int rows)
         t.setRowCount(rows + 1);
         for (int r = 1; r <= rows; ++r)
             t.setCell(0, r, "P-" + std::to_string(r));
-        DeformationFileWriter::write(path, {QStringLiteral("ref.coo"), QStringLiteral("lev.coo"), QStringLiteral("0.0250"),
-                                            QStringLiteral("0.0250"), QStringLiteral("0.0250"), QStringLiteral("Cliente"),
-                                            QStringLiteral("Obra"), QStringLiteral("Trecho")},
+        DeformationFileWriter::write(path,
+                                     {QStringLiteral("ref.coo"), QStringLiteral("lev.coo"), QStringLiteral("0.0250"),
+                                      QStringLiteral("0.0250"), QStringLiteral("0.0250"), QStringLiteral("Cliente"),
+                                      QStringLiteral("Obra"), QStringLiteral("Trecho")},
                                      t);
     } else {
         qputenv("TARVELO_HOME", native(QFileInfo(path).absolutePath()));
@@ -226,9 +233,12 @@ void TestSpecialFiles::readers_data()
         const char *reader, *file;
         bool optional;
     } readers[] = {
-        {"reference coordinate file", "ref.coo", false}, {"survey coordinate file", "lev.coo", false},
-        {"deformation file", "obra.dff", false},        {"suite settings at start-up", "brelok.ini", false},
-        {"company name", "brelok.ini", true},           {"working-directory file", "tarvelo.dir", true},
+        {"reference coordinate file", "ref.coo", false},
+        {"survey coordinate file", "lev.coo", false},
+        {"deformation file", "obra.dff", false},
+        {"suite settings at start-up", "brelok.ini", false},
+        {"company name", "brelok.ini", true},
+        {"working-directory file", "tarvelo.dir", true},
         {"program settings file", "lumbrastel.ini", true},
     };
     const struct
@@ -238,7 +248,7 @@ void TestSpecialFiles::readers_data()
     } kinds[] = {{"pipe", Pipe}, {"device", Device}, {"folder", Folder}, {"link to nothing", DanglingLink}};
     for (const auto &r : readers)
         for (const auto &k : kinds) {
-            const QString message = k.kind == Folder ? kDenied
+            const QString message = k.kind == Folder         ? kDenied
                                     : k.kind == DanglingLink ? (r.optional ? QString() : kNotFound)
                                                              : kNotRegular;
             QTest::addRow("%s, %s", r.reader, k.name) << r.reader << r.file << int(k.kind) << message;
@@ -332,7 +342,8 @@ void TestSpecialFiles::writers()
     const QFileInfo node(path);
     switch (Kind(kind)) {
     case Pipe: {
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat(native(path).constData(), &st), 0);
         QVERIFY(S_ISFIFO(st.st_mode));
         break;
@@ -341,12 +352,15 @@ void TestSpecialFiles::writers()
     case Folder: QVERIFY(node.isDir()); break;
     case DanglingLink:
         QVERIFY(node.isSymLink());
-        QVERIFY(suite.read(QStringLiteral("linked-file")).startsWith(writer.startsWith(QLatin1Char('d')) ? "Deforma" : "V1\r\n"));
+        QVERIFY(suite.read(QStringLiteral("linked-file"))
+                    .startsWith(writer.startsWith(QLatin1Char('d')) ? "Deforma" : "V1\r\n"));
         break;
     }
     // No temporary file is left behind.
-    QCOMPARE(QDir(suite.path()).entryList({QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(
+        QDir(suite.path())
+            .entryList({QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 void TestSpecialFiles::saveInPlace_data()
@@ -381,7 +395,8 @@ void TestSpecialFiles::saveInPlace()
 
     // The bytes that an ordinary save writes.
     QTemporaryDir plain;
-    const QString name = writer.startsWith(QLatin1Char('d')) ? QStringLiteral("obra.dff") : QStringLiteral("lumbrastel.ini");
+    const QString name =
+        writer.startsWith(QLatin1Char('d')) ? QStringLiteral("obra.dff") : QStringLiteral("lumbrastel.ini");
     save(writer, plain.filePath(name), rows);
     QFile plainFile(plain.filePath(name));
     QVERIFY(plainFile.open(QIODevice::ReadOnly));

@@ -6,10 +6,10 @@
 
 #include <QRandomGenerator>
 #include <QTest>
-#include <string>
-#include <vector>
 #include <array>
 #include <map>
+#include <string>
+#include <vector>
 
 class TestTableStorage : public QObject
 {
@@ -21,8 +21,9 @@ private Q_SLOTS:
         ResultsTable t;
         std::map<int, std::array<std::string, ResultsTable::ColCount>> model;
         auto text = [&] {
-            static const char *samples[] = {"", "P1", "7400000.123", "AÇO ÓTICO", "REPROVADO", "x", "0.00000",
-                                            "a much longer description text than any file field holds"};
+            static const char *samples[] = {
+                "",          "P1", "7400000.123", "AÇO ÓTICO",
+                "REPROVADO", "x",  "0.00000",     "a much longer description text than any file field holds"};
             return std::string(samples[rng.bounded(int(std::size(samples)))]);
         };
         for (int step = 0; step < 20000; ++step) {
@@ -58,15 +59,16 @@ private Q_SLOTS:
                             cells[size_t(c)].clear();
                 break;
             }
-            default:
-                break;
+            default: break;
             }
             for (int r = 0; r < 12; ++r)
                 for (int c = 0; c < ResultsTable::ColCount; ++c) {
                     const std::string expected = model.count(r) ? model[r][size_t(c)] : std::string();
                     if (t.cell(c, r) != expected)
                         QFAIL(qPrintable(QStringLiteral("step %1 row %2 col %3: '%4' != '%5'")
-                                             .arg(step).arg(r).arg(c)
+                                             .arg(step)
+                                             .arg(r)
+                                             .arg(c)
                                              .arg(QString::fromStdString(std::string(t.cell(c, r))),
                                                   QString::fromStdString(expected))));
                 }
@@ -94,9 +96,21 @@ private Q_SLOTS:
         t.reserveRows(kRows + 2);
         auto graded = [](int r) {
             const std::string n = std::to_string(r);
-            return std::array<std::string, ResultsTable::ColCount>{
-                "P" + n, "350" + n + ".123", "7400" + n + ".456", "812.345", "ESTAÇÃO", "350" + n + ".120",
-                "7400" + n + ".470", "812.300", "PILAR", "0.00300", "-0.01400", "0.04500", "OK", "OK", "REPROVADO"};
+            return std::array<std::string, ResultsTable::ColCount>{"P" + n,
+                                                                   "350" + n + ".123",
+                                                                   "7400" + n + ".456",
+                                                                   "812.345",
+                                                                   "ESTAÇÃO",
+                                                                   "350" + n + ".120",
+                                                                   "7400" + n + ".470",
+                                                                   "812.300",
+                                                                   "PILAR",
+                                                                   "0.00300",
+                                                                   "-0.01400",
+                                                                   "0.04500",
+                                                                   "OK",
+                                                                   "OK",
+                                                                   "REPROVADO"};
         };
         for (int r = 1; r <= kRows; ++r) {
             const auto cells = graded(r);

@@ -7,8 +7,8 @@
 #include "reports/TForm3.h"
 #include "ui_TForm3.h"
 
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <sys/stat.h>
 
 namespace {
@@ -62,7 +62,8 @@ private Q_SLOTS:
             d.ui()->Button1->click();
             QVERIFY(!d.isVisible());
         });
-        QCOMPARE(m_suite->read(QStringLiteral("lumbrastel.ini")), QByteArray("V1\r\n0.0250\r\n0.0250\r\n0.0250\r\n\r\n\r\n"));
+        QCOMPARE(m_suite->read(QStringLiteral("lumbrastel.ini")),
+                 QByteArray("V1\r\n0.0250\r\n0.0250\r\n0.0250\r\n\r\n\r\n"));
     }
 
     void closingKeepsChosenPaths_data()
@@ -152,7 +153,11 @@ private Q_SLOTS:
             QCOMPARE(d.size(), QSize(610, 112));
         });
         QVERIFY2((centre - screenCentre).manhattanLength() <= 6,
-                 qPrintable(QStringLiteral("dialog centre %1,%2, screen %3,%4").arg(centre.x()).arg(centre.y()).arg(screenCentre.x()).arg(screenCentre.y())));
+                 qPrintable(QStringLiteral("dialog centre %1,%2, screen %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(screenCentre.x())
+                                .arg(screenCentre.y())));
     }
 
     void spanishTexts()
