@@ -66,15 +66,15 @@ int digitCount(std::uint64_t v)
 // v / 10^n by a constant divisor each, which the compiler turns into a multiplication.
 std::uint64_t dividePow10(std::uint64_t v, int n)
 {
+    // clang-format off
     switch (n) {
-#define TARVELO_DIV(k)                                                                                                 \
-    case k: return v / kPow10[k];
-        TARVELO_DIV(0)
-        TARVELO_DIV(1) TARVELO_DIV(2) TARVELO_DIV(3) TARVELO_DIV(4) TARVELO_DIV(5) TARVELO_DIV(6) TARVELO_DIV(7)
-            TARVELO_DIV(8) TARVELO_DIV(9) TARVELO_DIV(10) TARVELO_DIV(11) TARVELO_DIV(12) TARVELO_DIV(13)
-                TARVELO_DIV(14) TARVELO_DIV(15) TARVELO_DIV(16) TARVELO_DIV(17) TARVELO_DIV(18) TARVELO_DIV(19)
+#define TARVELO_DIV(k) case k: return v / kPow10[k];
+        TARVELO_DIV(0) TARVELO_DIV(1) TARVELO_DIV(2) TARVELO_DIV(3) TARVELO_DIV(4) TARVELO_DIV(5) TARVELO_DIV(6)
+        TARVELO_DIV(7) TARVELO_DIV(8) TARVELO_DIV(9) TARVELO_DIV(10) TARVELO_DIV(11) TARVELO_DIV(12) TARVELO_DIV(13)
+        TARVELO_DIV(14) TARVELO_DIV(15) TARVELO_DIV(16) TARVELO_DIV(17) TARVELO_DIV(18) TARVELO_DIV(19)
 #undef TARVELO_DIV
     }
+    // clang-format on
     return 0;
 }
 
