@@ -1,5 +1,7 @@
 #include "HelpFuzzEntry.h"
 
+#include "fuzz/MemoryFile.h"
+
 #include "help/ChmArchive.h"
 #include "help/ChmFile.h"
 #include "help/Sitemap.h"
@@ -10,29 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// An in-memory file with a path the reader can open.
-class MemoryFile
-{
-public:
-    MemoryFile(const std::uint8_t *data, std::size_t size)
-    {
-        m_fd = ::memfd_create("help", MFD_CLOEXEC);
-        if (m_fd < 0)
-            std::abort();
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t n = ::write(m_fd, data + done, size - done);
-            if (n <= 0)
-                std::abort();
-            done += std::size_t(n);
-        }
-    }
-    ~MemoryFile() { ::close(m_fd); }
-    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
-
-private:
-    int m_fd = -1;
-};
 
 void check(bool ok)
 {
@@ -53,7 +32,7 @@ void readObject(const ChmFile &file, const QString &topic)
 
 int helpFuzzOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const MemoryFile input(data, size);
+    const MemoryFile input("help", data, size);
     const ChmFile file(input.path());
     if (!file.isOpen()) {
         check(!file.read(QStringLiteral("/#SYSTEM")) && file.contents().isEmpty() && !file.topicForContext(110));

@@ -1,5 +1,7 @@
 #include "ReadersFuzzEntry.h"
 
+#include "fuzz/MemoryFile.h"
+
 #include "comparison/CoordinateReader.h"
 #include "comparison/Grading.h"
 #include "comparison/PointPairing.h"
@@ -12,29 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// An in-memory file with a path the readers can open.
-class MemoryFile
-{
-public:
-    MemoryFile(const std::uint8_t *data, std::size_t size)
-    {
-        m_fd = ::memfd_create("coordinates", MFD_CLOEXEC);
-        if (m_fd < 0)
-            std::abort();
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t n = ::write(m_fd, data + done, size - done);
-            if (n <= 0)
-                std::abort();
-            done += std::size_t(n);
-        }
-    }
-    ~MemoryFile() { ::close(m_fd); }
-    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
-
-private:
-    int m_fd = -1;
-};
 
 void check(bool ok)
 {
@@ -50,7 +29,7 @@ int readersFuzzOneInput(const std::uint8_t *data, std::size_t size)
         return 0;
     const int referenceLayout = 1 + data[0] % 3, surveyLayout = 1 + data[0] / 3 % 3;
     const std::size_t split = std::size_t(data[1]) * (size - 2) / 255;
-    const MemoryFile reference(data + 2, split), survey(data + 2 + split, size - 2 - split);
+    const MemoryFile reference("reference", data + 2, split), survey("survey", data + 2 + split, size - 2 - split);
 
     ResultsTable table;
     try {
