@@ -41,6 +41,8 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile();
     void saveThroughSymlinkKeepsTheLink();
     void randomCellsFollowTheFieldRules();
+    void sharesGiveTheTableOfOneReading_data();
+    void sharesGiveTheTableOfOneReading();
     void readOnlyTargetIsRefused();
 
 private:
@@ -375,6 +377,120 @@ void TestDeformationFile::randomCellsFollowTheFieldRules()
         }
     }
     QCOMPARE(back.rowCount(), std::max(2, r + 1));
+}
+
+namespace {
+
+// A point line of len bytes, numbered n, padded with a field of dots.
+QByteArray fillerLine(int n, qsizetype len)
+{
+    QByteArray l = ("P-" + QByteArray::number(n)).leftJustified(15, ' ') + "1000.000       2000.000       100.000";
+    return l.leftJustified(len, '.', true);
+}
+
+// Point lines, then one whose line end (the bytes end) starts at offset at
+// of the body, then more point lines: more than two pieces in all, so that
+// the first of two shares crosses a piece's edge at that line end.
+QByteArray bodyWithEndAt(qsizetype at, const QByteArray &end)
+{
+    QByteArray body;
+    int n = 0;
+    while (body.size() + 2 * 227 < at)
+        body += fillerLine(++n, 225) + kCrLf;
+    body += fillerLine(++n, at - body.size()) + end;
+    while (body.size() < qsizetype(DeformationFileReader::PieceBytes) * 5 / 2)
+        body += fillerLine(++n, 225) + kCrLf;
+    return body;
+}
+
+// Reads bytes into a table that already holds rows and own fonts.
+void readInto(ResultsTable &t, const QString &path, int workers)
+{
+    fill(t, {row({"antes", "1", "2"}), row({"segunda"}), row({"terceira"})});
+    t.setFontCellColor(0, 1, 0x123456);
+    t.setFontCellColor(ResultsTable::ColSitY, 2, kStatusGreen);
+    DeformationFileReader reader(path);
+    DeformationFileHeader h;
+    reader.readHeader(h);
+    reader.setWorkers(workers);
+    reader.readPoints(t);
+}
+
+} // namespace
+
+// The point lines cut on several threads, each share from its own reads,
+// give the table of one reading: around the shares' borders and the pieces'
+// edges every line end, byte 26 and long line falls the same.
+void TestDeformationFile::sharesGiveTheTableOfOneReading_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray accents = pointLine({"Pra\xe7\x61", "\x80\x81\x8d\x8f", "1.0", "S\xe3o", "\xff\xfe\xc3\xa9", "",
+                                          "", "", "Funda\xe7\xe3o", "", "", "", "OK", "\xd3K", "ok"});
+    const QByteArray controls = pointLine(
+        {"\x01P-1\x1f", "\t1.0\t", "2.0\x7f", "", "\x0b", "", "", "", "", "", "", "", "OK\x01", "\x02OK", " OK "});
+    QTest::newRow("accents, bytes above 127, control characters")
+        << dff({accents, controls, accents + "\x01", controls.left(40)}).repeated(400);
+    QTest::newRow("short, blank and control-only lines")
+        << dff({"P-7            12.5", "", QByteArray(225, ' '), " \t\x01 ", QByteArray(3, '\0'), "P", "  x"})
+               .repeated(300);
+    QTest::newRow("225 bytes, longer, text only past 225")
+        << dff({fillerLine(1, 225), fillerLine(2, 226), fillerLine(3, 700), QByteArray(230, ' ') + "X",
+                QByteArray(224, ' ') + "ABC"})
+               .repeated(200);
+    QTest::newRow("CR alone, CR CR LF, lone LF, no last line end")
+        << QByteArray("P-1\rP-2\r\r\nP-3\nX\r\n\n\rP-4\r\n\r\n").repeated(500) + "P-5";
+    QTest::newRow("byte 26 ends the data")
+        << dff({fillerLine(1, 225)}).repeated(300) + "P-2\x1aP-3\r\n" + dff({fillerLine(4, 225)}).repeated(300);
+    QTest::newRow("byte 26 right after a line end")
+        << dff({fillerLine(1, 225)}).repeated(300) + "\x1a" + dff({fillerLine(4, 225)}).repeated(300);
+    QTest::newRow("lines longer than a share")
+        << dff({fillerLine(1, 30000), "P-2", fillerLine(3, 90000), fillerLine(4, 10)});
+    QTest::newRow("no point line") << QByteArray();
+    QTest::newRow("one point line") << dff({"P-1"});
+
+    const qsizetype edge = qsizetype(DeformationFileReader::PieceBytes);
+    for (const qsizetype at : {edge - 2, edge - 1, edge})
+        for (const QByteArray &end : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\r\r\n"), QByteArray("\x1a")})
+            QTest::addRow("line end %s at piece edge %+d", end.toHex().constData(), int(at - edge))
+                << bodyWithEndAt(at, end);
+
+    // Random lines and line ends over more than two pieces.
+    QRandomGenerator rng(1219);
+    QByteArray random;
+    static const char *ends[] = {"\r\n", "\r", "\r\r\n", "\n\r\n"};
+    while (random.size() < qsizetype(DeformationFileReader::PieceBytes) * 11 / 4) {
+        QByteArray l;
+        const int top = rng.bounded(3) ? 128 : 256;
+        for (int n = int(rng.bounded(rng.bounded(20) ? 260 : 3000)); n > 0; --n) {
+            const char c = char(rng.bounded(4) ? 32 + rng.bounded(95) : rng.bounded(top));
+            l += (c == '\r' || c == 26) ? ' ' : c;
+        }
+        random += l + ends[rng.bounded(int(std::size(ends)))];
+    }
+    QTest::newRow("random lines and line ends") << random;
+}
+
+void TestDeformationFile::sharesGiveTheTableOfOneReading()
+{
+    QFETCH(QByteArray, body);
+    const QString path = m_folder->write(QStringLiteral("shares.dff"), dff(kHeaderLines) + body);
+
+    ResultsTable one;
+    readInto(one, path, 1);
+    for (const int workers : {2, 3, 8}) {
+        ResultsTable shared;
+        readInto(shared, path, workers);
+        QCOMPARE(shared.rowCount(), one.rowCount());
+        QCOMPARE(shared.storedRows(), one.storedRows());
+        for (int r = 0; r < one.storedRows(); ++r)
+            for (int c = 0; c < ResultsTable::ColCount; ++c) {
+                if (shared.cell(c, r) != one.cell(c, r))
+                    QFAIL(qPrintable(QStringLiteral("%1 shares: cell %2,%3").arg(workers).arg(c).arg(r)));
+                QCOMPARE(shared.FontCell(c, r).own, one.FontCell(c, r).own);
+                QCOMPARE(shared.FontCell(c, r).color, one.FontCell(c, r).color);
+            }
+    }
 }
 
 void TestDeformationFile::readOnlyTargetIsRefused()
