@@ -80,12 +80,60 @@ std::string_view trimAscii(std::string_view f)
     return f.substr(b, e - b);
 }
 
+// rtl::trim of a whole 15-byte field, any bytes, in two overlapping words
+// (bytes 0 to 7 and 7 to 14). A byte above 32 is one with its top bit set, or
+// whose low seven bits plus 95 set it; no sum carries into the next byte.
+std::string_view trimField(const char *p)
+{
+    static_assert(DeformationFileWriter::FieldWidth == 15);
+    if constexpr (std::endian::native != std::endian::little) {
+        return rtl::trim(std::string_view(p, DeformationFileWriter::FieldWidth));
+    } else {
+        auto visible = [](std::uint64_t w) {
+            return (w | ((w & 0x7F7F7F7F7F7F7F7Full) + 0x5F5F5F5F5F5F5F5Full)) & 0x8080808080808080ull;
+        };
+        std::uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 7, 8);
+        const std::uint64_t va = visible(a), vb = visible(b);
+        if ((va | vb) == 0)
+            return {};
+        const size_t first = va ? size_t(std::countr_zero(va)) / 8 : 7 + size_t(std::countr_zero(vb)) / 8;
+        const size_t last = vb ? 7 + size_t(63 - std::countl_zero(vb)) / 8 : size_t(63 - std::countl_zero(va)) / 8;
+        return std::string_view(p + first, last - first + 1);
+    }
+}
+
 // The fifteen cells of a point line, trimmed, as UTF-8 (views into the line
 // when it is ASCII, else into cells); false for a blank line, which makes no row.
 bool cutPointLine(std::string_view bytes, std::array<std::string_view, ResultsTable::ColCount> &views,
                   std::string &cells)
 {
     constexpr size_t width = DeformationFileWriter::FieldWidth;
+    constexpr size_t lineWidth = ResultsTable::ColCount * width;
+    if (bytes.size() >= lineWidth) {
+        // A whole point line: its cells alone tell whether it is blank,
+        // unless they are all empty; what lies past them is never a cell.
+        const char *p = bytes.data();
+        bool any = false;
+        if (isAscii(bytes.substr(0, lineWidth))) {
+            for (size_t c = 0; c < views.size(); ++c) {
+                views[c] = trimField(p + c * width);
+                any |= !views[c].empty();
+            }
+        } else {
+            std::array<size_t, ResultsTable::ColCount + 1> at{};
+            cells.clear();
+            for (size_t c = 0; c < views.size(); ++c) {
+                cp1252::appendUtf8(cells, trimField(p + c * width));
+                at[c + 1] = cells.size();
+            }
+            for (size_t c = 0; c < views.size(); ++c)
+                views[c] = std::string_view(cells).substr(at[c], at[c + 1] - at[c]);
+            any = !cells.empty();
+        }
+        return any || !rtl::trim(bytes.substr(lineWidth)).empty();
+    }
     if (rtl::trim(bytes).empty())
         return false;
     if (isAscii(bytes)) {

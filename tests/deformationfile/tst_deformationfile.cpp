@@ -41,6 +41,8 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile();
     void saveThroughSymlinkKeepsTheLink();
     void randomCellsFollowTheFieldRules();
+    void cellsFollowTheCutRule_data();
+    void cellsFollowTheCutRule();
     void sharesGiveTheTableOfOneReading_data();
     void sharesGiveTheTableOfOneReading();
     void readOnlyTargetIsRefused();
@@ -417,6 +419,65 @@ void readInto(ResultsTable &t, const QString &path, int workers)
 }
 
 } // namespace
+
+// Whole point lines are cut a word at a time, shorter ones byte by byte:
+// both give each field's 15 bytes trimmed of the bytes below 33 and
+// converted from code page 1252, on the bytes that tell them apart.
+void TestDeformationFile::cellsFollowTheCutRule_data()
+{
+    QTest::addColumn<QByteArray>("line");
+
+    QByteArray edges;
+    for (const char *f : {"\xa0\xe7x\xe3\xff", "\x80", " \x01\x7f \x1f", "!", "\x20\x21", "\x00\xc3\xa9\x00",
+                          "ABCDEFGHIJKLMNO", "\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce"})
+        edges += QByteArray(f).leftJustified(15, ' ', true);
+    edges = edges.leftJustified(225, '\t');
+    QByteArray controls(225, ' ');
+    for (int i = 0; i < 225; i += 7)
+        controls[i] = char(i % 33); // bytes 0 to 32 only, some of them blanks
+    controls[100] = '~';
+    QByteArray wordEdges(225, ' ');
+    for (int c = 0; c < 15; ++c) {
+        wordEdges[15 * c
+                  + (c % 3 == 0   ? 7
+                     : c % 3 == 1 ? 8
+                                  : 6)] = char(c % 2 ? '\xe9' : 'x'); // bytes 6 to 8 of a field
+        wordEdges[15 * c + 14 - c % 2] = '!';
+    }
+
+    QTest::newRow("accents, bytes above 127, field edges") << edges;
+    QTest::newRow("one visible byte among controls") << controls;
+    QTest::newRow("visible bytes where the two words meet") << wordEdges;
+    QTest::newRow("225 bytes, last byte visible") << QByteArray(224, ' ') + "\x85";
+    QTest::newRow("224 bytes") << edges.left(224);
+    QTest::newRow("226 bytes") << edges + "\xe7";
+    QTest::newRow("cells empty, text past 225") << QByteArray(225, '\x01') + " Z";
+    QTest::newRow("cells empty, controls past 225") << QByteArray(225, ' ') + "\x1f \x02";
+    QTest::newRow("short line with accents") << QByteArray("Pra\xe7\x61\x01        \x80 ");
+}
+
+void TestDeformationFile::cellsFollowTheCutRule()
+{
+    QFETCH(QByteArray, line);
+    ResultsTable t;
+    t.setCell(0, 1, "antes");
+    DeformationFileReader reader(
+        m_folder->write(QStringLiteral("cut.dff"), dff(kHeaderLines + QList<QByteArray>{line})));
+    DeformationFileHeader h;
+    reader.readHeader(h);
+    reader.readPoints(t);
+
+    const std::string_view bytes(line.constData(), size_t(line.size()));
+    if (rtl::trim(bytes).empty()) {
+        QCOMPARE(t.cell(0, 1), std::string_view("antes")); // no row
+        return;
+    }
+    for (int c = 0; c < ResultsTable::ColCount; ++c) {
+        const size_t from = size_t(c) * 15;
+        const std::string_view field = from < bytes.size() ? rtl::trim(bytes.substr(from, 15)) : std::string_view();
+        QCOMPARE(t.cell(c, 1), std::string_view(cp1252::toUtf8(field)));
+    }
+}
 
 // The point lines cut on several threads, each share from its own reads,
 // give the table of one reading: around the shares' borders and the pieces'
