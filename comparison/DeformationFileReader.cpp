@@ -169,6 +169,7 @@ std::array<quint32, 3> statusColors(const std::array<std::string_view, ResultsTa
 // Below this many bytes of point lines the threads cost more than they save.
 constexpr quint64 kMinParallelBytes = quint64(8) << 20;
 constexpr quint64 kMinBytesPerWorker = quint64(2) << 20;
+constexpr size_t kSharesPerWorker = 4;
 
 int workerCount(quint64 bytes)
 {
@@ -190,8 +191,9 @@ public:
         : m_file(file), m_from(from), m_to(to), m_first(first)
     {}
 
-    // Fills rows; throws what the file's reads throw.
-    void read();
+    // Fills rows; throws what the file's reads throw. report, when given,
+    // is called after each piece read.
+    void read(const std::function<void()> *report);
 
     ResultsTable::RowBatch rows;
     // The data ends within this share (byte 26, or a file cut short since
@@ -199,8 +201,6 @@ public:
     bool endsData = false;
     std::exception_ptr failure;
     std::atomic<quint64> bytesDone{0};
-    // Called after each piece read, on the share's thread.
-    std::function<void()> onPiece;
 
 private:
     // Makes at least one more byte available after m_buf's consumed part;
@@ -218,6 +218,7 @@ private:
     quint64 m_bufAt = 0;  // file offset of m_buf[0]
     quint64 m_next = 0;   // file offset of the next piece to read
     bool m_short = false; // a read came back short of the size at the open
+    const std::function<void()> *m_report = nullptr;
 };
 
 bool PointShare::more()
@@ -240,13 +241,14 @@ bool PointShare::more()
     if (got < want)
         m_short = true;
     bytesDone.store(m_next - m_from, std::memory_order_relaxed);
-    if (onPiece)
-        onPiece();
+    if (m_report)
+        (*m_report)();
     return got > 0;
 }
 
-void PointShare::read()
+void PointShare::read(const std::function<void()> *report)
 {
+    m_report = report;
     m_bufAt = m_next = m_from;
     if (!m_first) {
         // Past the first CR at or after from: the line it ends belongs to
@@ -368,41 +370,54 @@ void DeformationFileReader::readPointsInShares(ResultsTable &table, const WorkPr
 {
     // The point lines are cut on several threads, each share into rows of
     // its own, and the shares go into the table in file order: the same
-    // rows, in the same order, as one reading from the first line.
+    // rows, in the same order, as one reading from the first line. There
+    // are more shares than threads, taken in turn, so that a thread that the
+    // machine's load holds back leaves its part to the others.
     const quint64 from = m_file.offset();
     const quint64 bytes = m_file.sizeAtOpen() - from;
+    const size_t count = size_t(workers) * kSharesPerWorker;
     std::vector<std::unique_ptr<PointShare>> shares;
-    for (int w = 0; w < workers; ++w)
-        shares.push_back(std::make_unique<PointShare>(m_file, from + bytes * quint64(w) / quint64(workers),
-                                                      from + bytes * quint64(w + 1) / quint64(workers), w == 0));
-    if (progress)
-        shares[0]->onPiece = [&] {
-            quint64 done = from;
-            for (const auto &s : shares)
-                done += s->bytesDone.load(std::memory_order_relaxed);
-            progress(std::min(1.0, double(done) / double(std::max<qint64>(1, m_sizeHint))));
-        };
-    auto readShare = [&](int w) {
-        try {
-            shares[size_t(w)]->read();
-        } catch (...) {
-            shares[size_t(w)]->failure = std::current_exception();
+    for (size_t k = 0; k < count; ++k)
+        shares.push_back(
+            std::make_unique<PointShare>(m_file, from + bytes * k / count, from + bytes * (k + 1) / count, k == 0));
+    const std::function<void()> report = [&] {
+        quint64 done = from;
+        for (const auto &s : shares)
+            done += s->bytesDone.load(std::memory_order_relaxed);
+        progress(std::min(1.0, double(done) / double(std::max<qint64>(1, m_sizeHint))));
+    };
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> firstEnd{count}; // no share past the one where the data ends is needed
+    auto work = [&](bool reporting) {
+        for (size_t k; (k = next.fetch_add(1)) < count;) {
+            if (k > firstEnd.load())
+                continue;
+            PointShare &s = *shares[k];
+            try {
+                s.read(reporting && progress ? &report : nullptr);
+            } catch (...) {
+                s.failure = std::current_exception();
+            }
+            if (s.endsData || s.failure) {
+                size_t seen = firstEnd.load();
+                while (k < seen && !firstEnd.compare_exchange_weak(seen, k)) {
+                }
+            }
+            if (reporting && progress)
+                report();
         }
     };
     {
-        // A worker that cannot be started leaves its share to this thread;
-        // the workers started are joined whatever happens.
+        // Threads that cannot be started leave their shares to this one;
+        // the threads started are joined whatever happens.
         std::vector<std::jthread> threads;
-        int w = 1;
         try {
             threads.reserve(size_t(workers) - 1);
-            for (; w < workers; ++w)
-                threads.emplace_back(readShare, w);
+            for (int w = 1; w < workers; ++w)
+                threads.emplace_back(work, false);
         } catch (const std::exception &) {
         }
-        for (int rest = w; rest < workers; ++rest)
-            readShare(rest);
-        readShare(0);
+        work(true);
     }
     // As one reading would: the rows before a failure are in the table, and
     // RowCount counts one row beyond them.
