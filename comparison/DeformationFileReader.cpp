@@ -252,17 +252,19 @@ void PointShare::read(const std::function<void()> *report)
     m_bufAt = m_next = m_from;
     if (!m_first) {
         // Past the first CR at or after from: the line it ends belongs to
-        // the share before.
+        // the share before. None before to: the share holds no line start,
+        // and the search ends there, so a file without line ends is not
+        // searched once a share.
         for (;;) {
-            if (const void *cr = std::memchr(data(), '\r', avail())) {
-                const size_t at = size_t(static_cast<const char *>(cr) - m_buf.data());
-                if (offsetOf(at) >= m_to)
-                    return;
-                m_pos = at + 1;
+            const size_t within = size_t(std::min<quint64>(avail(), m_to - std::min(m_to, offsetOf(m_pos))));
+            if (const void *cr = std::memchr(data(), '\r', within)) {
+                m_pos = size_t(static_cast<const char *>(cr) - m_buf.data()) + 1;
                 break;
             }
+            if (within < avail())
+                return;
             m_pos = m_len;
-            if (!more())
+            if (offsetOf(m_pos) >= m_to || !more())
                 return;
         }
         if (avail() == 0 && !more())
@@ -395,6 +397,8 @@ void DeformationFileReader::readPointsInShares(ResultsTable &table, const WorkPr
             PointShare &s = *shares[k];
             try {
                 s.read(reporting && progress ? &report : nullptr);
+                if (reporting && progress)
+                    report();
             } catch (...) {
                 s.failure = std::current_exception();
             }
@@ -403,8 +407,6 @@ void DeformationFileReader::readPointsInShares(ResultsTable &table, const WorkPr
                 while (k < seen && !firstEnd.compare_exchange_weak(seen, k)) {
                 }
             }
-            if (reporting && progress)
-                report();
         }
     };
     {
