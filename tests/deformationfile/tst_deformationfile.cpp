@@ -43,6 +43,8 @@ private Q_SLOTS:
     void randomCellsFollowTheFieldRules();
     void cellsFollowTheCutRule_data();
     void cellsFollowTheCutRule();
+    void linesAppendedAfterTheOpenAreNotRead_data();
+    void linesAppendedAfterTheOpenAreNotRead();
     void sharesGiveTheTableOfOneReading_data();
     void sharesGiveTheTableOfOneReading();
     void readOnlyTargetIsRefused();
@@ -552,6 +554,38 @@ void TestDeformationFile::sharesGiveTheTableOfOneReading()
                 QCOMPARE(shared.FontCell(c, r).color, one.FontCell(c, r).color);
             }
     }
+}
+
+void TestDeformationFile::linesAppendedAfterTheOpenAreNotRead_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("three threads") << 3;
+}
+
+// A file that grows while it is read (a copy still being made) is read to
+// the size it had when it was opened, and the reading ends.
+void TestDeformationFile::linesAppendedAfterTheOpenAreNotRead()
+{
+    QFETCH(int, workers);
+    QList<QByteArray> lines = kHeaderLines;
+    for (int i = 1; i <= 5000; ++i)
+        lines << fillerLine(i, 225);
+    const QString path = m_folder->write(QStringLiteral("growing.dff"), dff(lines));
+    ResultsTable t;
+    DeformationFileReader reader(path);
+    DeformationFileHeader h;
+    reader.readHeader(h);
+    reader.setWorkers(workers);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(dff({fillerLine(9001, 225), fillerLine(9002, 225)}) + "P-9003");
+    }
+    reader.readPoints(t);
+    QCOMPARE(t.rowCount(), 5001);
+    QCOMPARE(t.cell(0, 5000), std::string_view("P-5000"));
+    QVERIFY(t.cell(0, 5001).empty());
 }
 
 void TestDeformationFile::readOnlyTargetIsRefused()
