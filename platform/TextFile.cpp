@@ -94,6 +94,8 @@ void TextFileReader::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    // What the buffer still holds goes too: after a close every read is empty.
+    m_pos = m_len = 0;
     m_atEnd = true;
 }
 

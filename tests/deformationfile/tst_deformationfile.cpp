@@ -586,6 +586,13 @@ void TestDeformationFile::linesAppendedAfterTheOpenAreNotRead()
     QCOMPARE(t.rowCount(), 5001);
     QCOMPARE(t.cell(0, 5000), std::string_view("P-5000"));
     QVERIFY(t.cell(0, 5001).empty());
+
+    // Everything was read: a second reading, on one thread, finds no point line.
+    t.setCell(0, 1, "antes");
+    reader.setWorkers(1);
+    reader.readPoints(t);
+    QCOMPARE(t.rowCount(), 2);
+    QCOMPARE(t.cell(0, 1), std::string_view("antes"));
 }
 
 void TestDeformationFile::readOnlyTargetIsRefused()
