@@ -27,15 +27,6 @@ namespace {
 
 constexpr char kEndOfFile = 26;
 
-// Offset of the first byte that stops a line (CR, or byte 26), or n.
-size_t lineStop(const char *p, size_t n)
-{
-    const void *cr = std::memchr(p, '\r', n);
-    const size_t crAt = cr ? size_t(static_cast<const char *>(cr) - p) : n;
-    const void *eof = std::memchr(p, kEndOfFile, crAt);
-    return eof ? size_t(static_cast<const char *>(eof) - p) : crAt;
-}
-
 // A file guessing more rows than this grows the table as it goes.
 constexpr qint64 kMaxReservedRows = 8'000'000;
 
@@ -209,15 +200,28 @@ private:
     const char *data() const { return m_buf.data() + m_pos; }
     size_t avail() const { return m_len - m_pos; }
     quint64 offsetOf(size_t pos) const { return m_bufAt + pos; }
+    // Offset in the available bytes of the first CR or byte 26 from skip
+    // on, or avail(); byte 26 is looked for once a piece, not once a line.
+    // Only the first one read counts: one before the share's first line
+    // ends the data in an earlier share, whose end drops this share.
+    size_t stopIn(size_t skip) const
+    {
+        const size_t n = avail();
+        const void *cr = std::memchr(data() + skip, '\r', n - skip);
+        const size_t crAt = cr ? size_t(static_cast<const char *>(cr) - data()) : n;
+        const quint64 here = offsetOf(m_pos);
+        return m_eofAt >= here + skip && m_eofAt < here + crAt ? size_t(m_eofAt - here) : crAt;
+    }
 
     const TextFileReader &m_file;
     quint64 m_from, m_to;
     bool m_first;
     std::string m_buf;
     size_t m_pos = 0, m_len = 0;
-    quint64 m_bufAt = 0;  // file offset of m_buf[0]
-    quint64 m_next = 0;   // file offset of the next piece to read
-    bool m_short = false; // a read came back short of the size at the open
+    quint64 m_bufAt = 0;                                   // file offset of m_buf[0]
+    quint64 m_next = 0;                                    // file offset of the next piece to read
+    bool m_short = false;                                  // a read came back short of the size at the open
+    quint64 m_eofAt = std::numeric_limits<quint64>::max(); // file offset of the first byte 26 read
     const std::function<void()> *m_report = nullptr;
 };
 
@@ -236,6 +240,9 @@ bool PointShare::more()
         m_buf.resize(std::max(m_buf.size() * 2, m_len + DeformationFileReader::PieceBytes));
     const size_t want = std::min<quint64>(DeformationFileReader::PieceBytes, m_file.sizeAtOpen() - m_next);
     const size_t got = m_file.readAt(m_next, m_buf.data() + m_len, want);
+    if (m_eofAt == std::numeric_limits<quint64>::max())
+        if (const void *eof = std::memchr(m_buf.data() + m_len, kEndOfFile, got))
+            m_eofAt = m_next + quint64(static_cast<const char *>(eof) - (m_buf.data() + m_len));
     m_next += got;
     m_len += got;
     if (got < want)
@@ -277,13 +284,13 @@ void PointShare::read(const std::function<void()> *report)
     std::string_view line;
     rows.reserve(size_t((m_to - m_from) / (ResultsTable::ColCount * DeformationFileWriter::FieldWidth + 2) + 1));
     for (;;) {
-        size_t stop = lineStop(data(), avail());
+        size_t stop = stopIn(0);
         while (stop == avail()) {
             // Only the new bytes are searched: a long line costs its length once.
             const size_t seen = avail();
             if (!more())
                 break;
-            stop = seen + lineStop(data() + seen, avail() - seen);
+            stop = stopIn(seen);
         }
         if (stop == 0 && avail() == 0) {
             endsData = m_short;
