@@ -3,6 +3,7 @@
 #include "comparison/DeformationFileWriter.h"
 #include "comparison/Grading.h"
 #include "comparison/ResultsTable.h"
+#include "comparison/TableMemory.h"
 #include "platform/Conversions.h"
 #include "platform/Cp1252.h"
 
@@ -170,6 +171,11 @@ int workerCount(quint64 bytes)
     return int(std::clamp<quint64>(bytes / kMinBytesPerWorker, 1, quint64(std::min(cores, 8))));
 }
 
+// The bytes that a thread reads, kept from one of its shares to the next.
+// Mapped on its own, so that it goes back to the system with the thread
+// rather than stay in the heap that the thread used.
+using ShareBuffer = std::vector<char, tablememory::BlockAllocator<char>>;
+
 // One worker's share of the point lines: the lines from the first one that
 // starts after a CR at or past from (from itself for the first share) up to
 // the one whose CR lies at or past to. Adjacent shares so meet at one line
@@ -184,7 +190,7 @@ public:
 
     // Fills rows; throws what the file's reads throw. report, when given,
     // is called after each piece read.
-    void read(const std::function<void()> *report);
+    void read(ShareBuffer &buffer, const std::function<void()> *report);
 
     ResultsTable::RowBatch rows;
     // The data ends within this share (byte 26, or a file cut short since
@@ -197,7 +203,7 @@ private:
     // Makes at least one more byte available after m_buf's consumed part;
     // false where the data ends.
     bool more();
-    const char *data() const { return m_buf.data() + m_pos; }
+    const char *data() const { return m_buf->data() + m_pos; }
     size_t avail() const { return m_len - m_pos; }
     quint64 offsetOf(size_t pos) const { return m_bufAt + pos; }
     // Offset in the available bytes of the first CR or byte 26 from skip
@@ -216,7 +222,7 @@ private:
     const TextFileReader &m_file;
     quint64 m_from, m_to;
     bool m_first;
-    std::string m_buf;
+    ShareBuffer *m_buf = nullptr;
     size_t m_pos = 0, m_len = 0;
     quint64 m_bufAt = 0;                                   // file offset of m_buf[0]
     quint64 m_next = 0;                                    // file offset of the next piece to read
@@ -231,18 +237,18 @@ bool PointShare::more()
         return false;
     // Keep the unconsumed bytes (a line in the making) at the front.
     if (m_pos > 0) {
-        std::memmove(m_buf.data(), m_buf.data() + m_pos, m_len - m_pos);
+        std::memmove(m_buf->data(), m_buf->data() + m_pos, m_len - m_pos);
         m_bufAt += m_pos;
         m_len -= m_pos;
         m_pos = 0;
     }
-    if (m_buf.size() < m_len + DeformationFileReader::PieceBytes)
-        m_buf.resize(std::max(m_buf.size() * 2, m_len + DeformationFileReader::PieceBytes));
+    if (m_buf->size() < m_len + DeformationFileReader::PieceBytes)
+        m_buf->resize(std::max(m_buf->size() * 2, m_len + DeformationFileReader::PieceBytes));
     const size_t want = std::min<quint64>(DeformationFileReader::PieceBytes, m_file.sizeAtOpen() - m_next);
-    const size_t got = m_file.readAt(m_next, m_buf.data() + m_len, want);
+    const size_t got = m_file.readAt(m_next, m_buf->data() + m_len, want);
     if (m_eofAt == std::numeric_limits<quint64>::max())
-        if (const void *eof = std::memchr(m_buf.data() + m_len, kEndOfFile, got))
-            m_eofAt = m_next + quint64(static_cast<const char *>(eof) - (m_buf.data() + m_len));
+        if (const void *eof = std::memchr(m_buf->data() + m_len, kEndOfFile, got))
+            m_eofAt = m_next + quint64(static_cast<const char *>(eof) - (m_buf->data() + m_len));
     m_next += got;
     m_len += got;
     if (got < want)
@@ -253,8 +259,9 @@ bool PointShare::more()
     return got > 0;
 }
 
-void PointShare::read(const std::function<void()> *report)
+void PointShare::read(ShareBuffer &buffer, const std::function<void()> *report)
 {
+    m_buf = &buffer;
     m_report = report;
     m_bufAt = m_next = m_from;
     if (!m_first) {
@@ -265,7 +272,7 @@ void PointShare::read(const std::function<void()> *report)
         for (;;) {
             const size_t within = size_t(std::min<quint64>(avail(), m_to - std::min(m_to, offsetOf(m_pos))));
             if (const void *cr = std::memchr(data(), '\r', within)) {
-                m_pos = size_t(static_cast<const char *>(cr) - m_buf.data()) + 1;
+                m_pos = size_t(static_cast<const char *>(cr) - m_buf->data()) + 1;
                 break;
             }
             if (within < avail())
@@ -398,12 +405,13 @@ void DeformationFileReader::readPointsInShares(ResultsTable &table, const WorkPr
     std::atomic<size_t> next{0};
     std::atomic<size_t> firstEnd{count}; // no share past the one where the data ends is needed
     auto work = [&](bool reporting) {
+        ShareBuffer buffer;
         for (size_t k; (k = next.fetch_add(1)) < count;) {
             if (k > firstEnd.load())
                 continue;
             PointShare &s = *shares[k];
             try {
-                s.read(reporting && progress ? &report : nullptr);
+                s.read(buffer, reporting && progress ? &report : nullptr);
                 if (reporting && progress)
                     report();
             } catch (...) {

@@ -452,6 +452,12 @@ ResultsTable::RowBatch::~RowBatch()
                 std::free(r.block);
 }
 
+void ResultsTable::RowBatch::reserve(std::size_t rows)
+{
+    // At least the size that is mapped rather than taken from the heap.
+    m_rows.reserve(std::max(rows, (std::size_t(1) << 20) / sizeof(Row)));
+}
+
 void ResultsTable::RowBatch::addRow(std::span<const std::string_view, ColCount> cells,
                                     const std::array<quint32, 3> &statusColors)
 {

@@ -183,7 +183,7 @@ public:
     RowBatch(const RowBatch &) = delete;
     RowBatch &operator=(const RowBatch &) = delete;
 
-    void reserve(std::size_t rows) { m_rows.reserve(rows); }
+    void reserve(std::size_t rows);
     // One row: its fifteen cells (UTF-8) and the colours of the own fonts of
     // the three status cells (ColSitX to ColSitZ).
     void addRow(std::span<const std::string_view, ColCount> cells, const std::array<quint32, 3> &statusColors);
@@ -192,7 +192,10 @@ public:
 private:
     friend class ResultsTable;
     tablememory::TextArena m_arena;
-    std::vector<Row> m_rows; // font: the status cells' indexes into m_colors, plus 1
+    // font: the status cells' indexes into m_colors, plus 1. Mapped on its
+    // own, as the table's rows are, so that it goes back to the system once
+    // the table has taken the rows, whatever thread made them.
+    std::vector<Row, tablememory::BlockAllocator<Row>> m_rows;
     std::vector<quint32> m_colors;
     std::size_t m_wideBlocks = 0;
 };
