@@ -261,6 +261,8 @@ bool PointShare::more()
 
 void PointShare::read(ShareBuffer &buffer, const std::function<void()> *report)
 {
+    if (buffer.empty())
+        buffer.resize(DeformationFileReader::PieceBytes); // never a null pointer for memchr
     m_buf = &buffer;
     m_report = report;
     m_bufAt = m_next = m_from;
