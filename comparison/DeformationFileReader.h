@@ -14,6 +14,9 @@ class ResultsTable;
 class DeformationFileReader final
 {
 public:
+    // Bytes that a thread cutting point lines reads at a time.
+    static constexpr size_t PieceBytes = size_t(1) << 20;
+
     // Opens path; raises EInOutError ("File not found", ...) when it cannot.
     explicit DeformationFileReader(const QString &path);
 
@@ -33,7 +36,16 @@ public:
 
     void close() { m_file.close(); }
 
+    // How many threads cut the point lines: 0, the default, chooses by the
+    // size of the file (one below a few megabytes). Any count gives the same
+    // table; tests and benchmarks set it.
+    void setWorkers(int workers) { m_workers = workers; }
+
 private:
+    void readPointsOneByOne(ResultsTable &table, const WorkProgress &progress);
+    void readPointsInShares(ResultsTable &table, const WorkProgress &progress, int workers);
+
     TextFileReader m_file;
     qint64 m_sizeHint = 0; // bytes of the file when opened
+    int m_workers = 0;
 };

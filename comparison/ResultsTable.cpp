@@ -407,6 +407,74 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
         changed();
 }
 
+char *ResultsTable::makeBlock(tablememory::TextArena &arena, std::size_t &wideBlocks,
+                              std::span<const std::string_view, ColCount> cells)
+{
+    std::array<std::uint32_t, ColCount> ends;
+    size_t size = 0;
+    for (int c = 0; c < ColCount; ++c) {
+        size += cells[size_t(c)].size();
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            throw std::bad_alloc();
+        ends[size_t(c)] = std::uint32_t(size);
+    }
+    if (size == 0)
+        return nullptr;
+    char *block;
+    if (size <= Layout::SmallMaxText) {
+        const size_t bytes = Layout::smallBlockBytes(size);
+        block = arena.allocate(bytes);
+        block[0] = char(bytes / tablememory::TextArena::Granule);
+    } else {
+        block = static_cast<char *>(std::malloc(Layout::WideHeader + size));
+        if (!block)
+            throw std::bad_alloc();
+        block[0] = 0;
+        const std::uint32_t cap = std::uint32_t(size);
+        std::memcpy(block + 4, &cap, 4);
+        ++wideBlocks;
+    }
+    char *d = Layout::text(block);
+    for (std::string_view v : cells) {
+        if (!v.empty())
+            copyCell(d, v.data(), v.size());
+        d += v.size();
+    }
+    Layout::setEnds(block, ends);
+    return block;
+}
+
+ResultsTable::RowBatch::~RowBatch()
+{
+    if (m_wideBlocks)
+        for (const Row &r : m_rows)
+            if (r.block && Layout::wide(r.block))
+                std::free(r.block);
+}
+
+void ResultsTable::RowBatch::reserve(std::size_t rows)
+{
+    // At least the size that is mapped rather than taken from the heap.
+    m_rows.reserve(std::max(rows, (std::size_t(1) << 20) / sizeof(Row)));
+}
+
+void ResultsTable::RowBatch::addRow(std::span<const std::string_view, ColCount> cells,
+                                    const std::array<quint32, 3> &statusColors)
+{
+    std::uint64_t font = 0;
+    for (size_t i = 0; i < statusColors.size(); ++i) {
+        size_t k = 0;
+        while (k < m_colors.size() && m_colors[k] != statusColors[i])
+            ++k;
+        // A table names at most 15 colours; so does a batch.
+        if (k == m_colors.size() && k < 15)
+            m_colors.push_back(statusColors[i]);
+        font |= std::uint64_t(std::min<size_t>(k, 14) + 1) << (4 * (ColSitX + int(i)));
+    }
+    m_rows.push_back(Row{nullptr, font});
+    m_rows.back().block = makeBlock(m_arena, m_wideBlocks, cells);
+}
+
 void ResultsTable::setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8)
 {
     setCells(firstCol, row, std::span<const std::string_view>(utf8.begin(), utf8.size()));
@@ -459,6 +527,50 @@ void ResultsTable::setFontCellColor(int col, int row, quint32 color)
     Row &r = rowAt(row);
     r.font = (r.font & ~(kFontMask << (kFontBits * col))) | std::uint64_t(paletteIndex(color)) << (kFontBits * col);
     if (row < m_rowCount)
+        changed();
+}
+
+void ResultsTable::putRows(int firstRow, RowBatch &batch)
+{
+    if (firstRow < 0 || batch.m_rows.empty())
+        return;
+    const size_t first = size_t(firstRow);
+    if (m_rows.size() < first + batch.m_rows.size())
+        m_rows.resize(first + batch.m_rows.size());
+
+    // The batch's colours as this table's palette indexes; a palette without
+    // room for them takes them the row-by-row way.
+    std::array<std::uint64_t, 16> index{};
+    size_t missing = 0;
+    for (quint32 c : batch.m_colors)
+        missing += std::find(m_palette.begin(), m_palette.end(), c) == m_palette.end();
+    const bool oneByOne = m_palette.size() + missing > kPaletteSize;
+    if (!oneByOne)
+        for (size_t k = 0; k < batch.m_colors.size(); ++k)
+            index[k + 1] = paletteIndex(batch.m_colors[k]);
+
+    constexpr int statusShift = kFontBits * ColSitX;
+    constexpr std::uint64_t statusMask = ~std::uint64_t(0) << statusShift;
+    for (size_t i = 0; i < batch.m_rows.size(); ++i) {
+        Row &to = m_rows[first + i];
+        Row &from = batch.m_rows[i];
+        freeBlock(to);
+        to.block = std::exchange(from.block, nullptr);
+        if (oneByOne) {
+            for (int c = ColSitX; c < ColCount; ++c)
+                setFontCellColor(c, int(first + i), batch.m_colors[fontOf(from.font, c) - 1u]);
+            continue;
+        }
+        std::uint64_t status = 0;
+        for (int c = ColSitX; c < ColCount; ++c)
+            status |= index[fontOf(from.font, c)] << (kFontBits * c);
+        to.font = (to.font & ~statusMask) | status;
+    }
+    m_arena.adopt(batch.m_arena);
+    m_wideBlocks += std::exchange(batch.m_wideBlocks, 0);
+    batch.m_rows.clear();
+    batch.m_colors.clear();
+    if (firstRow < m_rowCount)
         changed();
 }
 

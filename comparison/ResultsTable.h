@@ -49,6 +49,8 @@ public:
         quint32 color = 0; // meaningful when own
     };
 
+    class RowBatch;
+
     ResultsTable();
     ~ResultsTable();
     ResultsTable(const ResultsTable &other);
@@ -71,6 +73,12 @@ public:
     // one by one, with at most one allocation of the row.
     void setCells(int firstCol, int row, std::span<const std::string_view> utf8);
     void setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8);
+
+    // Puts the batch's rows at firstRow, firstRow + 1, ..., as setCells of
+    // the fifteen cells and then setFontCellColor of the three status cells
+    // would, row by row: the other cells' own fonts stay. RowCount is not
+    // changed. The batch is left empty.
+    void putRows(int firstRow, RowBatch &batch);
 
     // Hints that row will be read soon: its record, then (once the record
     // is at hand) its texts. Lets a caller overlap the memory latency of many
@@ -136,6 +144,9 @@ private:
         std::uint64_t font = 0; // 4 bits a cell: 0 none, else palette index + 1
     };
     struct Layout;
+    // A block holding the fifteen cells; nullptr when all are empty.
+    static char *makeBlock(tablememory::TextArena &arena, std::size_t &wideBlocks,
+                           std::span<const std::string_view, ColCount> cells);
 
     Row &rowAt(int row);
     std::string_view rowCell(const Row &r, int col) const;
@@ -159,4 +170,32 @@ private:
     bool m_dirty = false;
     quint64 m_revision = 0;
     std::function<void()> m_listener;
+};
+
+// Rows made away from a table, on a thread of their own, for putRows: each
+// row's texts in one block of the batch's own memory, which the table takes
+// over as it is.
+class ResultsTable::RowBatch final
+{
+public:
+    RowBatch() = default;
+    ~RowBatch();
+    RowBatch(const RowBatch &) = delete;
+    RowBatch &operator=(const RowBatch &) = delete;
+
+    void reserve(std::size_t rows);
+    // One row: its fifteen cells (UTF-8) and the colours of the own fonts of
+    // the three status cells (ColSitX to ColSitZ).
+    void addRow(std::span<const std::string_view, ColCount> cells, const std::array<quint32, 3> &statusColors);
+    std::size_t size() const { return m_rows.size(); }
+
+private:
+    friend class ResultsTable;
+    tablememory::TextArena m_arena;
+    // font: the status cells' indexes into m_colors, plus 1. Mapped on its
+    // own, as the table's rows are, so that it goes back to the system once
+    // the table has taken the rows, whatever thread made them.
+    std::vector<Row, tablememory::BlockAllocator<Row>> m_rows;
+    std::vector<quint32> m_colors;
+    std::size_t m_wideBlocks = 0;
 };

@@ -110,6 +110,25 @@ void TextArena::releaseAll()
     m_live = 0;
 }
 
+void TextArena::adopt(TextArena &other)
+{
+    m_chunks.reserve(m_chunks.size() + other.m_chunks.size());
+    m_chunks.insert(m_chunks.end(), other.m_chunks.begin(), other.m_chunks.end());
+    for (size_t cls = 0; cls < m_free.size(); ++cls)
+        while (FreeBlock *f = other.m_free[cls]) {
+            other.m_free[cls] = f->next;
+            f->next = m_free[cls];
+            m_free[cls] = f;
+        }
+    // What is left of other's current chunk stays unused: its pages were
+    // never touched, so it costs address space only.
+    m_mapped += other.m_mapped;
+    m_live += other.m_live;
+    other.m_chunks.clear();
+    other.m_next = other.m_end = nullptr;
+    other.m_mapped = other.m_live = 0;
+}
+
 void TextArena::swap(TextArena &other) noexcept
 {
     std::swap(m_free, other.m_free);

@@ -77,6 +77,9 @@ public:
     void releaseAll();
 
     void swap(TextArena &other) noexcept;
+    // Takes over other's chunks and their texts, which stay where they are;
+    // other is left empty.
+    void adopt(TextArena &other);
 
     // Bytes mapped from the system, and bytes of live texts in them.
     std::size_t reserved() const { return m_mapped; }

@@ -78,7 +78,7 @@ TextFileReader::TextFileReader(const QString &path) : m_path(path)
             throw EInOutError::fromErrno(EACCES, path);
         throw EInOutError::notRegularFile(path);
     }
-    m_left = quint64(st.st_size);
+    m_size = m_left = quint64(st.st_size);
     m_atEnd = m_left == 0;
     m_buffer.reset(new char[kBufferSize]);
 }
@@ -94,6 +94,8 @@ void TextFileReader::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    // What the buffer still holds goes too: after a close every read is empty.
+    m_pos = m_len = 0;
     m_atEnd = true;
 }
 
@@ -120,6 +122,26 @@ bool TextFileReader::fill()
         m_len = size_t(n);
         return true;
     }
+}
+
+size_t TextFileReader::readAt(quint64 offset, char *to, size_t n) const
+{
+    if (m_fd < 0 || offset >= m_size)
+        return 0;
+    n = size_t(std::min<quint64>(n, m_size - offset));
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(m_fd, to + done, n - done, off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EInOutError::fromErrno(errno, m_path);
+        }
+        if (got == 0)
+            break;
+        done += size_t(got);
+    }
+    return done;
 }
 
 bool TextFileReader::eof()

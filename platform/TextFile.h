@@ -39,6 +39,16 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // For a caller that reads the rest of the file in pieces of its own: the
+    // offset of the next byte that the line reads would give, and the size
+    // at the open, which no read passes.
+    quint64 offset() const { return m_size - m_left - (m_len - m_pos); }
+    quint64 sizeAtOpen() const { return m_size; }
+    // Up to n bytes from offset into to, never past the size at the open;
+    // fewer only where the data ends. Callable from several threads at once;
+    // raises EInOutError.
+    size_t readAt(quint64 offset, char *to, size_t n) const;
+
 private:
     bool fill();
 
@@ -47,6 +57,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     size_t m_pos = 0;
     size_t m_len = 0;
+    quint64 m_size = 0; // bytes of the file at the open
     quint64 m_left = 0; // bytes of the file not yet read
     bool m_atEnd = false;
 };

@@ -6,7 +6,8 @@
 //   build/bench/deformationfile/bench_deformationfile --ratios [--runs N]
 //
 // --ratios times, interleaved and N times each (5 by default), "cat FILE >
-// /dev/null" against the reader opening the same file into a new table, and
+// /dev/null" against the reader opening the same file into a new table (with
+// the threads it chooses, and on one thread), and
 // "cp FILE COPY && sync COPY" against the writer saving the same table
 // (which also syncs and renames), and prints the medians and both ratios.
 
@@ -184,7 +185,7 @@ int printRatios(int runs)
     const QString copy = g_folder->file(QStringLiteral("copy.dff"));
     const QString saved = g_folder->file(QStringLiteral("saved.dff"));
     auto quoted = [](const QString &p) { return QLatin1Char('\'') + p + QLatin1Char('\''); };
-    std::vector<double> cat, open, cp, save;
+    std::vector<double> cat, open, openOne, cp, save;
     auto table = std::make_unique<ResultsTable>();
     DeformationFileHeader header;
     {
@@ -203,6 +204,16 @@ int printRatios(int runs)
         }));
         if (fresh->rowCount() != kPoints + 1)
             std::exit(1);
+        fresh = std::make_unique<ResultsTable>();
+        openOne.push_back(secondsOf([&] {
+            DeformationFileHeader h;
+            DeformationFileReader reader(path);
+            reader.readHeader(h);
+            reader.setWorkers(1);
+            reader.readPoints(*fresh);
+        }));
+        if (fresh->rowCount() != kPoints + 1)
+            std::exit(1);
         fresh.reset();
         QFile::remove(copy);
         cp.push_back(secondsOf([&] { shell(QStringLiteral("cp %1 %2 && sync %2").arg(quoted(path), quoted(copy))); }));
@@ -210,14 +221,17 @@ int printRatios(int runs)
         const std::clock_t cpu0 = std::clock();
         save.push_back(secondsOf([&] { DeformationFileWriter::write(saved, header, *table); }));
         const double saveCpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
-        std::printf("run %d: cat %.3f s, open %.3f s, cp+sync %.3f s, save %.3f s (%.3f s of it on the processor)\n",
-                    i + 1, cat.back(), open.back(), cp.back(), save.back(), saveCpu);
+        std::printf("run %d: cat %.3f s, open %.3f s (one thread %.3f s), cp+sync %.3f s, save %.3f s (%.3f s of it on "
+                    "the processor)\n",
+                    i + 1, cat.back(), open.back(), openOne.back(), cp.back(), save.back(), saveCpu);
         std::fflush(stdout);
     }
-    std::printf("median: cat %.3f s, open %.3f s, cp+sync %.3f s, save %.3f s (%lld bytes, %d points)\n", median(cat),
-                median(open), median(cp), median(save), static_cast<long long>(QFile(path).size()), kPoints);
-    std::printf("ratio open / cat: %.2f\nratio save / (cp + sync): %.2f\n", median(open) / median(cat),
-                median(save) / median(cp));
+    std::printf("median: cat %.3f s, open %.3f s (one thread %.3f s), cp+sync %.3f s, save %.3f s (%lld bytes, %d "
+                "points)\n",
+                median(cat), median(open), median(openOne), median(cp), median(save),
+                static_cast<long long>(QFile(path).size()), kPoints);
+    std::printf("ratio open / cat: %.2f (one thread %.2f)\nratio save / (cp + sync): %.2f\n",
+                median(open) / median(cat), median(openOne) / median(cat), median(save) / median(cp));
     return 0;
 }
 

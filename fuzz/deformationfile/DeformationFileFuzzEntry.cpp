@@ -143,6 +143,32 @@ QString deformationFileFuzzOneInput(const std::uint8_t *data, std::size_t size)
         }
     }
 
+    // Cut in shares on several threads: the same table, whatever bytes lie
+    // around the shares' borders.
+    for (const int workers : {2, 7}) {
+        ResultsTable shared;
+        shared.setCell(0, 1, kSentinel);
+        try {
+            DeformationFileReader reader(in);
+            DeformationFileHeader ignored;
+            reader.readHeader(ignored);
+            reader.setWorkers(workers);
+            reader.readPoints(shared);
+        } catch (const Exception &e) {
+            return QStringLiteral("reading in %1 shares raised: ").arg(workers) + e.message();
+        }
+        if (shared.rowCount() != first.rowCount())
+            return QStringLiteral("RowCount %1 in %2 shares, %3 in one")
+                .arg(shared.rowCount())
+                .arg(workers)
+                .arg(first.rowCount());
+        for (int r = 1; r < first.rowCount(); ++r)
+            for (int c = 0; c < ResultsTable::ColCount; ++c)
+                if (shared.cell(c, r) != first.cell(c, r) || shared.FontCell(c, r).own != first.FontCell(c, r).own
+                    || shared.FontCell(c, r).color != first.FontCell(c, r).color)
+                    return QStringLiteral("cell %1,%2 differs in %3 shares").arg(c).arg(r).arg(workers);
+    }
+
     // Written back and reopened: the fields come back exactly, the rows as the
     // column encoding leaves them (starred cells blank, blank rows dropped).
     ResultsTable second;

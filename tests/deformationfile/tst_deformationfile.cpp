@@ -41,6 +41,12 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile();
     void saveThroughSymlinkKeepsTheLink();
     void randomCellsFollowTheFieldRules();
+    void cellsFollowTheCutRule_data();
+    void cellsFollowTheCutRule();
+    void linesAppendedAfterTheOpenAreNotRead_data();
+    void linesAppendedAfterTheOpenAreNotRead();
+    void sharesGiveTheTableOfOneReading_data();
+    void sharesGiveTheTableOfOneReading();
     void readOnlyTargetIsRefused();
 
 private:
@@ -375,6 +381,218 @@ void TestDeformationFile::randomCellsFollowTheFieldRules()
         }
     }
     QCOMPARE(back.rowCount(), std::max(2, r + 1));
+}
+
+namespace {
+
+// A point line of len bytes, numbered n, padded with a field of dots.
+QByteArray fillerLine(int n, qsizetype len)
+{
+    QByteArray l = ("P-" + QByteArray::number(n)).leftJustified(15, ' ') + "1000.000       2000.000       100.000";
+    return l.leftJustified(len, '.', true);
+}
+
+// Point lines, then one whose line end (the bytes end) starts at offset at
+// of the body, then more point lines: more than two pieces in all, so that
+// the first of two shares crosses a piece's edge at that line end.
+QByteArray bodyWithEndAt(qsizetype at, const QByteArray &end)
+{
+    QByteArray body;
+    int n = 0;
+    while (body.size() + 2 * 227 < at)
+        body += fillerLine(++n, 225) + kCrLf;
+    body += fillerLine(++n, at - body.size()) + end;
+    while (body.size() < qsizetype(DeformationFileReader::PieceBytes) * 5 / 2)
+        body += fillerLine(++n, 225) + kCrLf;
+    return body;
+}
+
+// Reads bytes into a table that already holds rows and own fonts.
+void readInto(ResultsTable &t, const QString &path, int workers)
+{
+    fill(t, {row({"antes", "1", "2"}), row({"segunda"}), row({"terceira"})});
+    t.setFontCellColor(0, 1, 0x123456);
+    t.setFontCellColor(ResultsTable::ColSitY, 2, kStatusGreen);
+    DeformationFileReader reader(path);
+    DeformationFileHeader h;
+    reader.readHeader(h);
+    reader.setWorkers(workers);
+    reader.readPoints(t);
+}
+
+} // namespace
+
+// Whole point lines are cut a word at a time, shorter ones byte by byte:
+// both give each field's 15 bytes trimmed of the bytes below 33 and
+// converted from code page 1252, on the bytes that tell them apart.
+void TestDeformationFile::cellsFollowTheCutRule_data()
+{
+    QTest::addColumn<QByteArray>("line");
+
+    QByteArray edges;
+    for (const char *f : {"\xa0\xe7x\xe3\xff", "\x80", " \x01\x7f \x1f", "!", "\x20\x21", "\x00\xc3\xa9\x00",
+                          "ABCDEFGHIJKLMNO", "\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce"})
+        edges += QByteArray(f).leftJustified(15, ' ', true);
+    edges = edges.leftJustified(225, '\t');
+    QByteArray controls(225, ' ');
+    for (int i = 0; i < 225; i += 7)
+        controls[i] = char(i % 33); // bytes 0 to 32 only, some of them blanks
+    controls[100] = '~';
+    QByteArray wordEdges(225, ' ');
+    for (int c = 0; c < 15; ++c) {
+        wordEdges[15 * c
+                  + (c % 3 == 0   ? 7
+                     : c % 3 == 1 ? 8
+                                  : 6)] = char(c % 2 ? '\xe9' : 'x'); // bytes 6 to 8 of a field
+        wordEdges[15 * c + 14 - c % 2] = '!';
+    }
+
+    QTest::newRow("accents, bytes above 127, field edges") << edges;
+    QTest::newRow("one visible byte among controls") << controls;
+    QTest::newRow("visible bytes where the two words meet") << wordEdges;
+    QTest::newRow("225 bytes, last byte visible") << QByteArray(224, ' ') + "\x85";
+    QTest::newRow("224 bytes") << edges.left(224);
+    QTest::newRow("226 bytes") << edges + "\xe7";
+    QTest::newRow("cells empty, text past 225") << QByteArray(225, '\x01') + " Z";
+    QTest::newRow("cells empty, controls past 225") << QByteArray(225, ' ') + "\x1f \x02";
+    QTest::newRow("short line with accents") << QByteArray("Pra\xe7\x61\x01        \x80 ");
+}
+
+void TestDeformationFile::cellsFollowTheCutRule()
+{
+    QFETCH(QByteArray, line);
+    ResultsTable t;
+    t.setCell(0, 1, "antes");
+    DeformationFileReader reader(
+        m_folder->write(QStringLiteral("cut.dff"), dff(kHeaderLines + QList<QByteArray>{line})));
+    DeformationFileHeader h;
+    reader.readHeader(h);
+    reader.readPoints(t);
+
+    const std::string_view bytes(line.constData(), size_t(line.size()));
+    if (rtl::trim(bytes).empty()) {
+        QCOMPARE(t.cell(0, 1), std::string_view("antes")); // no row
+        return;
+    }
+    for (int c = 0; c < ResultsTable::ColCount; ++c) {
+        const size_t from = size_t(c) * 15;
+        const std::string_view field = from < bytes.size() ? rtl::trim(bytes.substr(from, 15)) : std::string_view();
+        QCOMPARE(t.cell(c, 1), std::string_view(cp1252::toUtf8(field)));
+    }
+}
+
+// The point lines cut on several threads, each share from its own reads,
+// give the table of one reading: around the shares' borders and the pieces'
+// edges every line end, byte 26 and long line falls the same.
+void TestDeformationFile::sharesGiveTheTableOfOneReading_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray accents = pointLine({"Pra\xe7\x61", "\x80\x81\x8d\x8f", "1.0", "S\xe3o", "\xff\xfe\xc3\xa9", "",
+                                          "", "", "Funda\xe7\xe3o", "", "", "", "OK", "\xd3K", "ok"});
+    const QByteArray controls = pointLine(
+        {"\x01P-1\x1f", "\t1.0\t", "2.0\x7f", "", "\x0b", "", "", "", "", "", "", "", "OK\x01", "\x02OK", " OK "});
+    QTest::newRow("accents, bytes above 127, control characters")
+        << dff({accents, controls, accents + "\x01", controls.left(40)}).repeated(400);
+    QTest::newRow("short, blank and control-only lines")
+        << dff({"P-7            12.5", "", QByteArray(225, ' '), " \t\x01 ", QByteArray(3, '\0'), "P", "  x"})
+               .repeated(300);
+    QTest::newRow("225 bytes, longer, text only past 225")
+        << dff({fillerLine(1, 225), fillerLine(2, 226), fillerLine(3, 700), QByteArray(230, ' ') + "X",
+                QByteArray(224, ' ') + "ABC"})
+               .repeated(200);
+    QTest::newRow("CR alone, CR CR LF, lone LF, no last line end")
+        << QByteArray("P-1\rP-2\r\r\nP-3\nX\r\n\n\rP-4\r\n\r\n").repeated(500) + "P-5";
+    QTest::newRow("byte 26 ends the data")
+        << dff({fillerLine(1, 225)}).repeated(300) + "P-2\x1aP-3\r\n" + dff({fillerLine(4, 225)}).repeated(300);
+    QTest::newRow("byte 26 right after a line end")
+        << dff({fillerLine(1, 225)}).repeated(300) + "\x1a" + dff({fillerLine(4, 225)}).repeated(300);
+    QTest::newRow("lines longer than a share")
+        << dff({fillerLine(1, 30000), "P-2", fillerLine(3, 90000), fillerLine(4, 10)});
+    QTest::newRow("no point line") << QByteArray();
+    QTest::newRow("one point line") << dff({"P-1"});
+
+    const qsizetype edge = qsizetype(DeformationFileReader::PieceBytes);
+    for (const qsizetype at : {edge - 2, edge - 1, edge})
+        for (const QByteArray &end : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\r\r\n"), QByteArray("\x1a")})
+            QTest::addRow("line end %s at piece edge %+d", end.toHex().constData(), int(at - edge))
+                << bodyWithEndAt(at, end);
+
+    // Random lines and line ends over more than two pieces.
+    QRandomGenerator rng(1219);
+    QByteArray random;
+    static const char *ends[] = {"\r\n", "\r", "\r\r\n", "\n\r\n"};
+    while (random.size() < qsizetype(DeformationFileReader::PieceBytes) * 11 / 4) {
+        QByteArray l;
+        const int top = rng.bounded(3) ? 128 : 256;
+        for (int n = int(rng.bounded(rng.bounded(20) ? 260 : 3000)); n > 0; --n) {
+            const char c = char(rng.bounded(4) ? 32 + rng.bounded(95) : rng.bounded(top));
+            l += (c == '\r' || c == 26) ? ' ' : c;
+        }
+        random += l + ends[rng.bounded(int(std::size(ends)))];
+    }
+    QTest::newRow("random lines and line ends") << random;
+}
+
+void TestDeformationFile::sharesGiveTheTableOfOneReading()
+{
+    QFETCH(QByteArray, body);
+    const QString path = m_folder->write(QStringLiteral("shares.dff"), dff(kHeaderLines) + body);
+
+    ResultsTable one;
+    readInto(one, path, 1);
+    for (const int workers : {2, 3, 8}) {
+        ResultsTable shared;
+        readInto(shared, path, workers);
+        QCOMPARE(shared.rowCount(), one.rowCount());
+        QCOMPARE(shared.storedRows(), one.storedRows());
+        for (int r = 0; r < one.storedRows(); ++r)
+            for (int c = 0; c < ResultsTable::ColCount; ++c) {
+                if (shared.cell(c, r) != one.cell(c, r))
+                    QFAIL(qPrintable(QStringLiteral("%1 shares: cell %2,%3").arg(workers).arg(c).arg(r)));
+                QCOMPARE(shared.FontCell(c, r).own, one.FontCell(c, r).own);
+                QCOMPARE(shared.FontCell(c, r).color, one.FontCell(c, r).color);
+            }
+    }
+}
+
+void TestDeformationFile::linesAppendedAfterTheOpenAreNotRead_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("three threads") << 3;
+}
+
+// A file that grows while it is read (a copy still being made) is read to
+// the size it had when it was opened, and the reading ends.
+void TestDeformationFile::linesAppendedAfterTheOpenAreNotRead()
+{
+    QFETCH(int, workers);
+    QList<QByteArray> lines = kHeaderLines;
+    for (int i = 1; i <= 5000; ++i)
+        lines << fillerLine(i, 225);
+    const QString path = m_folder->write(QStringLiteral("growing.dff"), dff(lines));
+    ResultsTable t;
+    DeformationFileReader reader(path);
+    DeformationFileHeader h;
+    reader.readHeader(h);
+    reader.setWorkers(workers);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(dff({fillerLine(9001, 225), fillerLine(9002, 225)}) + "P-9003");
+    }
+    reader.readPoints(t);
+    QCOMPARE(t.rowCount(), 5001);
+    QCOMPARE(t.cell(0, 5000), std::string_view("P-5000"));
+    QVERIFY(t.cell(0, 5001).empty());
+
+    // Everything was read: a second reading, on one thread, finds no point line.
+    t.setCell(0, 1, "antes");
+    reader.setWorkers(1);
+    reader.readPoints(t);
+    QCOMPARE(t.rowCount(), 2);
+    QCOMPARE(t.cell(0, 1), std::string_view("antes"));
 }
 
 void TestDeformationFile::readOnlyTargetIsRefused()

@@ -1,6 +1,10 @@
 #include "comparison/ResultsTable.h"
 
 #include <QTest>
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -174,6 +178,57 @@ private Q_SLOTS:
         QCOMPARE(t.compactRows(keep), 3);
         QCOMPARE(names(t), (QStringList{"B", "D"}));
         QCOMPARE(t.FontCell(12, 2).color, kRed);
+    }
+
+    // Rows put as a batch are the rows written cell by cell: texts (a wide
+    // row among them), the status fonts, the other cells' own fonts kept,
+    // rows past the old storage, and a palette too full for the batch's
+    // colours.
+    void putRowsAsCellByCell_data()
+    {
+        QTest::addColumn<int>("otherColours");
+        QTest::newRow("room in the palette") << 3;
+        QTest::newRow("palette almost full") << 14;
+    }
+    void putRowsAsCellByCell()
+    {
+        QFETCH(int, otherColours);
+        ResultsTable byCell, batched;
+        for (ResultsTable *t : {&byCell, &batched}) {
+            fill(*t, {"A", "B", "C"});
+            for (int k = 0; k < otherColours; ++k)
+                t->setFontCellColor(k % 12, 1 + k % 3, 0xFF000100u + quint32(k));
+        }
+        const std::string wide(300, 'w');
+        const std::array<std::array<std::string_view, ResultsTable::ColCount>, 4> rows{{
+            {"P-1", "1.0", "", "", "Funda\xc3\xa7\xc3\xa3o", "", "", "", "", "", "", "", "OK", "REPROVADO", "ok"},
+            {},
+            {wide, "x", "", "", "", "", "", "", "", "", "", "", "OK", "OK", "OK"},
+            {"P-4", "", "", "", "", "", "", "", "", "", "", "", "", "", "z"},
+        }};
+        const std::array<quint32, 3> blue{0xFF0000FFu, 0xFF0000FEu, 0xFF0000FDu};
+        ResultsTable::RowBatch batch;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int r = 2 + int(i);
+            byCell.setCells(0, r, std::span<const std::string_view>(rows[i]));
+            std::array<quint32, 3> colours;
+            for (int c = ResultsTable::ColSitX; c < ResultsTable::ColCount; ++c) {
+                colours[size_t(c - ResultsTable::ColSitX)] = i == 3 ? blue[size_t(c - ResultsTable::ColSitX)]
+                                                             : rows[i][size_t(c)] == "OK" ? kGreen
+                                                                                          : kRed;
+                byCell.setFontCellColor(c, r, colours[size_t(c - ResultsTable::ColSitX)]);
+            }
+            batch.addRow(rows[i], colours);
+        }
+        batched.putRows(2, batch);
+        QCOMPARE(batch.size(), size_t(0));
+        QCOMPARE(batched.storedRows(), byCell.storedRows());
+        for (int r = 0; r < byCell.storedRows(); ++r)
+            for (int c = 0; c < ResultsTable::ColCount; ++c) {
+                QCOMPARE(batched.cell(c, r), byCell.cell(c, r));
+                QCOMPARE(batched.FontCell(c, r).own, byCell.FontCell(c, r).own);
+                QCOMPARE(batched.FontCell(c, r).color, byCell.FontCell(c, r).color);
+            }
     }
 };
 
