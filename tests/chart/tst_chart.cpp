@@ -5,6 +5,7 @@
 #include "chart/ChartDrawing.h"
 #include "chart/ChartHost.h"
 #include "chart/PlotState.h"
+#include "common/OffscreenChartHost.h"
 #include "common/TestSupport.h"
 #include "comparison/ResultsTable.h"
 #include "platform/Conversions.h"
@@ -17,31 +18,15 @@
 
 namespace {
 
-// A chart window's stand-in: a fixed image size, view buttons and scale.
-class TestHost final : public ChartHost
+// An offscreen host over a table of its own, with the chart drawing on it.
+class TestHost final : public OffscreenChartHost
 {
 public:
-    ResultsTable table;
-    int V = 10;
-    bool xy = true;
-    bool xyz = false;
-    QSize size{800, 410};
-    QImage picture;
-    Canvas canvas{&picture};
-    ChartDrawing chart{*this};
+    // The base only keeps a reference to the table, constructed next.
+    TestHost() : OffscreenChartHost(table) {}
 
-    const ResultsTable &chartTable() const override { return table; }
-    int verticalScale() const override { return V; }
-    bool xyDown() const override { return xy; }
-    bool xyzDown() const override { return xyz; }
-    QSize imageSize() const override { return size; }
-    QSize fitImage() override { return size; }
-    Canvas &imageCanvas() override
-    {
-        if (picture.isNull())
-            canvas.resizePicture(size);
-        return canvas;
-    }
+    ResultsTable table;
+    ChartDrawing chart{*this};
 
     // Data rows of name, DX, DY, DZ (metres, as text).
     void setRows(const QList<QStringList> &rows)

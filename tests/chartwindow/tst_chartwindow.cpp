@@ -8,6 +8,7 @@
 #include "chart/ImageControl.h"
 #include "chart/PlotState.h"
 #include "chart/Tvissec.h"
+#include "common/OffscreenChartHost.h"
 #include "common/TestSupport.h"
 #include "comparison/Dictionary.h"
 #include "comparison/ResultsTable.h"
@@ -71,28 +72,7 @@ bool redrawn() { return plotState().YMax != -12345; }
 // show, copy and print.
 QImage fullRedraw(const Tvissec &w, const ResultsTable &table)
 {
-    struct Host final : ChartHost
-    {
-        const ResultsTable &table;
-        int V;
-        bool xy, xyz;
-        QSize size;
-        QImage picture;
-        Canvas canvas{&picture};
-        Host(const ResultsTable &t, int v, bool a, bool b, QSize s) : table(t), V(v), xy(a), xyz(b), size(s) {}
-        const ResultsTable &chartTable() const override { return table; }
-        int verticalScale() const override { return V; }
-        bool xyDown() const override { return xy; }
-        bool xyzDown() const override { return xyz; }
-        QSize imageSize() const override { return size; }
-        QSize fitImage() override { return size; }
-        Canvas &imageCanvas() override
-        {
-            if (picture.isNull())
-                canvas.resizePicture(size);
-            return canvas;
-        }
-    } host(table, w.se1()->value(), w.bxy()->isChecked(), w.bxyz()->isChecked(), w.Image()->size());
+    OffscreenChartHost host(table, w.se1()->value(), w.bxy()->isChecked(), w.bxyz()->isChecked(), w.Image()->size());
     ChartDrawing(host).DrawChart();
     return host.picture;
 }
