@@ -1,15 +1,14 @@
 #include "help/ChmArchive.h"
 
 #include "platform/Cp1252.h"
+#include "platform/OpenToRead.h"
 
-#include <QFile>
 #include <QtEndian>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mspack.h>
 #include <new>
 #include <sys/stat.h>
@@ -204,9 +203,9 @@ std::unique_ptr<ChmArchive> ChmArchive::open(const QString &path)
     archive->m_system = std::make_unique<System>();
     System &sys = *archive->m_system;
     // A pipe or device named as the help file neither blocks nor streams.
-    sys.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (sys.fd < 0 || ::fstat(sys.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    sys.fd = rtl::openToRead(path, st);
+    if (sys.fd < 0 || !S_ISREG(st.st_mode))
         return nullptr;
     sys.size = st.st_size;
     unsigned char secondGuid[16];

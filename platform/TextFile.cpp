@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Exceptions.h"
+#include "platform/OpenToRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,18 +59,11 @@ TextFileReader::TextFileReader(const QString &path) : m_path(path)
 {
     if (path.isEmpty())
         throw EInOutError::fromErrno(ENOENT, path);
-    // Without O_NONBLOCK the open of a pipe waits for a writer, for ever if
-    // none comes; the type is known only once the file is open.
-    m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (m_fd < 0)
-        throw EInOutError::fromErrno(errno, path);
     struct stat st
     {};
-    if (::fstat(m_fd, &st) != 0) {
-        const int err = errno;
-        close();
-        throw EInOutError::fromErrno(err, path);
-    }
+    m_fd = rtl::openToRead(path, st);
+    if (m_fd < 0)
+        throw EInOutError::fromErrno(errno, path);
     if (!S_ISREG(st.st_mode)) {
         close();
         // A folder is refused as the run time refuses it; a device such as
