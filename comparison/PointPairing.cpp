@@ -5,8 +5,13 @@
 #include "platform/Conversions.h"
 
 #include <algorithm>
+#include <barrier>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -25,6 +30,17 @@ inline std::uint64_t mix(std::uint64_t h)
     return h;
 }
 
+// Below this many rows the threads cost more than they bring.
+constexpr int kRowsForWorkers = 1 << 15;
+constexpr unsigned kMaxWorkers = 8;
+// A chunk is a few milliseconds of reading: long enough that the workers'
+// start and stop per chunk is lost in it, short enough to stay in cache.
+constexpr size_t kChunkLines = 8192;
+constexpr size_t kChunkText = size_t(1) << 20;
+// Lines between the stages of a fetch, and the lines in flight.
+constexpr size_t kStage = 8;
+constexpr size_t kFetchAhead = 4 * kStage;
+
 // The top bit of a slot's hash tells that more than one row carries the
 // name, so the common single row never reads the chain.
 constexpr std::uint32_t kSharedName = 0x80000000u;
@@ -42,11 +58,19 @@ std::uint32_t hashName(std::string_view s)
     return std::uint32_t(mix(h)) & ~kSharedName;
 }
 
+// Which of parts writes a name: from the hash's top bits, which the slot
+// index uses least.
+inline unsigned partOf(std::uint32_t hash, unsigned parts) { return unsigned((std::uint64_t(hash) * parts) >> 31); }
+
 } // namespace
 
-PointPairing::PointPairing(ResultsTable &table) : m_table(table)
+PointPairing::PointPairing(ResultsTable &table, int workers) : m_table(table)
 {
     const int rows = table.rowCount();
+    if (workers > 0)
+        m_workers = unsigned(workers);
+    else if (rows >= kRowsForWorkers)
+        m_workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
     const size_t capacity = std::bit_ceil(std::max<size_t>(16, size_t(rows) * 2));
     m_slots.resize(capacity);
     m_mask = std::uint32_t(capacity - 1);
@@ -93,58 +117,63 @@ const PointPairing::Slot *PointPairing::find(std::string_view key, std::uint32_t
     }
 }
 
-// Survey lines are paired in batches that pass through stages: each line's
-// slot, then its row's record, then the row's texts are fetched a batch
-// before they are used, so the cache misses of a shuffled survey overlap
-// instead of queueing. The lines are still applied one by one in file order.
-void PointPairing::readBatch(CoordinateReader &file, Batch &batch)
+void PointPairing::readChunk(CoordinateReader &file, Chunk &chunk) const
 {
     using L = CoordinateLayout;
     constexpr std::array<L::Field, 5> kFields = {L::Name, L::X, L::Y, L::Z, L::Description};
-    batch.text.clear();
-    batch.count = 0;
-    while (batch.count < BatchLines && !file.atEnd()) {
+    chunk.lines.resize(kChunkLines);
+    chunk.text.clear();
+    chunk.count = 0;
+    while (chunk.count < kChunkLines && chunk.text.size() < kChunkText && !file.atEnd()) {
         file.readPointLine();
-        Pending &p = batch.lines[batch.count];
-        p.bounds[0] = std::uint32_t(batch.text.size());
+        Line &p = chunk.lines[chunk.count];
+        p.bounds[0] = std::uint32_t(chunk.text.size());
         for (size_t f = 0; f < kFields.size(); ++f) {
-            file.appendFieldUtf8(kFields[f], batch.text);
-            p.bounds[f + 1] = std::uint32_t(batch.text.size());
+            file.appendFieldUtf8(kFields[f], chunk.text);
+            p.bounds[f + 1] = std::uint32_t(chunk.text.size());
         }
-        p.hash = hashName(std::string_view(batch.text).substr(p.bounds[0], p.bounds[1] - p.bounds[0]));
-        p.row = 0;
-        __builtin_prefetch(&m_slots[p.hash & m_mask]);
-        ++batch.count;
+        p.hash = hashName(std::string_view(chunk.text).substr(p.bounds[0], p.bounds[1] - p.bounds[0]));
+        ++chunk.count;
     }
 }
 
-void PointPairing::resolveBatch(Batch &batch)
+// A shuffled survey finds its rows all over the table: each line's slot,
+// then its row's record, then the row's texts are fetched a few lines
+// before they are used, so that the cache misses overlap instead of
+// queueing.
+template<class Writer>
+void PointPairing::pairLines(const Chunk &chunk, unsigned part, unsigned parts, Writer &writer,
+                             std::vector<std::uint32_t> &scratch) const
 {
-    for (size_t i = 0; i < batch.count; ++i) {
-        Pending &p = batch.lines[i];
-        for (std::uint32_t s = p.hash & m_mask; m_slots[s].row != 0; s = (s + 1) & m_mask)
-            if ((m_slots[s].hash & ~kSharedName) == p.hash) {
-                p.row = m_slots[s].row;
-                m_table.prefetchRow(p.row);
-                break;
-            }
-    }
-}
-
-void PointPairing::fetchBatch(const Batch &batch)
-{
-    for (size_t i = 0; i < batch.count; ++i)
-        if (batch.lines[i].row != 0)
-            m_table.prefetchRowTexts(batch.lines[i].row);
-}
-
-void PointPairing::pairBatch(const Batch &batch)
-{
-    const std::string_view text(batch.text);
-    for (size_t i = 0; i < batch.count; ++i) {
-        const Pending &p = batch.lines[i];
-        if (p.row == 0)
+    std::vector<std::uint32_t> &mine = scratch;
+    mine.clear();
+    for (size_t i = 0; i < chunk.count; ++i)
+        if (partOf(chunk.lines[i].hash, parts) == part)
+            mine.push_back(std::uint32_t(i));
+    const size_t n = mine.size();
+    // The row each line likely goes to, found a stage ahead.
+    std::array<std::int32_t, kFetchAhead> likely{};
+    auto likelyRow = [&](size_t k) -> std::int32_t & { return likely[k % kFetchAhead]; };
+    const std::string_view text(chunk.text);
+    for (size_t k = 0; k < n + 3 * kStage; ++k) {
+        if (k < n)
+            __builtin_prefetch(&m_slots[chunk.lines[mine[k]].hash & m_mask]);
+        if (k >= kStage && k - kStage < n) {
+            const std::uint32_t h = chunk.lines[mine[k - kStage]].hash;
+            std::int32_t &row = likelyRow(k - kStage);
+            row = 0;
+            for (std::uint32_t s = h & m_mask; m_slots[s].row != 0; s = (s + 1) & m_mask)
+                if ((m_slots[s].hash & ~kSharedName) == h) {
+                    row = m_slots[s].row;
+                    m_table.prefetchRow(row);
+                    break;
+                }
+        }
+        if (k >= 2 * kStage && k - 2 * kStage < n && likelyRow(k - 2 * kStage) != 0)
+            m_table.prefetchRowTexts(likelyRow(k - 2 * kStage));
+        if (k < 3 * kStage || k - 3 * kStage >= n || likelyRow(k - 3 * kStage) == 0)
             continue; // a name that no row carries: the line is ignored
+        const Line &p = chunk.lines[mine[k - 3 * kStage]];
         const Slot *s = find(text.substr(p.bounds[0], p.bounds[1] - p.bounds[0]), p.hash);
         if (!s)
             continue;
@@ -152,46 +181,119 @@ void PointPairing::pairBatch(const Batch &batch)
         for (size_t c = 0; c < cells.size(); ++c)
             cells[c] = text.substr(p.bounds[c + 1], p.bounds[c + 2] - p.bounds[c + 1]);
         if (!(s->hash & kSharedName)) {
-            m_table.setCells(ResultsTable::ColX1, s->row, cells);
+            writer.setCells(ResultsTable::ColX1, s->row, cells);
             continue;
         }
         for (std::int32_t r = s->row; r != 0; r = m_next[size_t(r)])
-            m_table.setCells(ResultsTable::ColX1, r, cells);
+            writer.setCells(ResultsTable::ColX1, r, cells);
     }
 }
 
 void PointPairing::readSurvey(CoordinateReader &file)
 {
-    m_ring.resize(Stages);
-    size_t read = 0, resolved = 0, fetched = 0, paired = 0;
-    // Each stage stays lag batches behind the one before; with lag 0 every
-    // batch read goes through all of them.
-    auto advance = [&](size_t lag) {
-        for (; resolved + lag < read; ++resolved)
-            resolveBatch(m_ring[resolved % Stages]);
-        for (; fetched + 2 * lag < read; ++fetched)
-            fetchBatch(m_ring[fetched % Stages]);
-        for (; paired + 3 * lag < read; ++paired)
-            pairBatch(m_ring[paired % Stages]);
-    };
+    if (m_workers > 1) {
+        readSurveyOnWorkers(file);
+        return;
+    }
+    Chunk chunk;
+    std::vector<std::uint32_t> scratch;
     for (;;) {
-        Batch &batch = m_ring[read % Stages];
         try {
-            readBatch(file, batch);
+            readChunk(file, chunk);
         } catch (...) {
             // A read error keeps what the lines before it wrote, as pairing
             // them one by one would have.
-            if (batch.count > 0)
-                ++read;
-            advance(0);
+            pairLines(chunk, 0, 1, m_table, scratch);
             throw;
         }
-        if (batch.count == 0)
-            break;
-        ++read;
-        advance(1);
+        if (chunk.count == 0)
+            return;
+        pairLines(chunk, 0, 1, m_table, scratch);
     }
-    advance(0);
+}
+
+// The calling thread reads the next chunk while the workers write the rows
+// of the one before, each worker the names that fall to it.
+void PointPairing::readSurveyOnWorkers(CoordinateReader &file)
+{
+    const unsigned parts = m_workers;
+    m_table.storeRows(m_table.rowCount());
+    std::array<Chunk, 2> chunks;
+    size_t current = 0;
+    bool stop = false;
+    std::mutex errorLock;
+    std::exception_ptr workerError;
+    std::barrier sync(std::ptrdiff_t(parts) + 1);
+    {
+        std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
+        for (unsigned w = 0; w < parts; ++w)
+            writers.push_back(std::make_unique<ResultsTable::RowWriter>(m_table));
+        auto work = [&](unsigned part) {
+            std::vector<std::uint32_t> scratch;
+            for (;;) {
+                sync.arrive_and_wait(); // a chunk is ready, or the end
+                if (stop)
+                    return;
+                try {
+                    pairLines(chunks[current], part, parts, *writers[part], scratch);
+                } catch (...) {
+                    const std::lock_guard lock(errorLock);
+                    if (!workerError)
+                        workerError = std::current_exception();
+                }
+                sync.arrive_and_wait(); // done with it
+            }
+        };
+        std::vector<std::jthread> threads;
+        threads.reserve(parts);
+        try {
+            for (unsigned w = 0; w < parts; ++w)
+                threads.emplace_back(work, w);
+        } catch (...) {
+            // The workers started are let go; the lines are then written here.
+            stop = true;
+            for (size_t w = threads.size(); w < parts; ++w)
+                sync.arrive_and_drop();
+            sync.arrive_and_wait();
+            threads.clear();
+            writers.clear();
+            m_workers = 1;
+            readSurvey(file);
+            return;
+        }
+
+        std::exception_ptr readError;
+        auto read = [&](Chunk &chunk) {
+            if (readError) {
+                chunk.count = 0;
+                return;
+            }
+            try {
+                readChunk(file, chunk);
+            } catch (...) {
+                // The lines read whole before the error are still written.
+                readError = std::current_exception();
+            }
+        };
+        read(chunks[0]);
+        while (chunks[current].count > 0) {
+            sync.arrive_and_wait(); // the workers take chunks[current]
+            read(chunks[current ^ 1]);
+            sync.arrive_and_wait(); // and are done with it
+            if (workerError)
+                break;
+            current ^= 1;
+        }
+        stop = true;
+        sync.arrive_and_wait();
+        threads.clear();
+        // The writers hand their rows' texts to the table as they go.
+        writers.clear();
+        if (workerError)
+            std::rethrow_exception(workerError);
+        if (readError)
+            std::rethrow_exception(readError);
+    }
 }
 
 int PointPairing::deleteRowsWithoutSurveyY(ResultsTable &table)

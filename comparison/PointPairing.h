@@ -24,8 +24,9 @@ class ResultsTable;
 class PointPairing final
 {
 public:
-    // Indexes the names of data rows 1 to RowCount - 1.
-    explicit PointPairing(ResultsTable &table);
+    // Indexes the names of data rows 1 to RowCount - 1. workers: threads
+    // that write the rows (0: as many as the table's size is worth).
+    explicit PointPairing(ResultsTable &table, int workers = 0);
 
     // Pairs every point line of a survey file, in file order. Raises
     // EInOutError on a read error, leaving the rows written so far.
@@ -44,42 +45,39 @@ private:
         std::int32_t row = 0; // first row of the name; 0: free slot
     };
 
-    // A survey line waiting in a batch: its fields as UTF-8 in the batch's text.
-    struct Pending
+    // A survey line read: its fields as UTF-8 in the chunk's text.
+    struct Line
     {
         std::uint32_t hash = 0;
-        std::int32_t row = 0;                  // likely first row of the name, to prefetch
         std::array<std::uint32_t, 6> bounds{}; // key, X, Y, Z, description
     };
-    static constexpr size_t BatchLines = 32;
-    struct Batch
+    struct Chunk
     {
-        std::array<Pending, BatchLines> lines;
+        std::vector<Line> lines;
         size_t count = 0; // lines read whole
         std::string text;
     };
-    // Batches in flight: one being read, and one for each later stage.
-    static constexpr size_t Stages = 4;
 
     // The slot holding key's rows, or nullptr.
     const Slot *find(std::string_view key, std::uint32_t hash) const;
-    // Reads up to BatchLines point lines into batch. On a read error its
-    // count still tells how many were read whole.
-    void readBatch(CoordinateReader &file, Batch &batch);
-    // The stages after reading, each a batch behind the one before, so that
-    // a batch's slots, then its rows' records, then their texts are on their
-    // way from memory while later batches are read.
-    void resolveBatch(Batch &batch);
-    void fetchBatch(const Batch &batch);
-    void pairBatch(const Batch &batch);
+    // Reads point lines into chunk until it is full or the file ends. On a
+    // read error its count still tells how many were read whole.
+    void readChunk(CoordinateReader &file, Chunk &chunk) const;
+    // Writes the lines of the chunk whose names fall to part (of parts), in
+    // file order. A name falls to one part only, so parts may run side by
+    // side and each row still ends with its name's last line.
+    template<class Writer>
+    void pairLines(const Chunk &chunk, unsigned part, unsigned parts, Writer &writer,
+                   std::vector<std::uint32_t> &scratch) const;
+    void readSurveyOnWorkers(CoordinateReader &file);
 
     ResultsTable &m_table;
+    unsigned m_workers = 1;
     // Open addressing, linear probing; twice as many slots as rows.
     std::vector<Slot, tablememory::BlockAllocator<Slot, true>> m_slots;
     // Next row of the same name, 0 at the end of the chain.
     std::vector<std::int32_t, tablememory::BlockAllocator<std::int32_t, true>> m_next;
     std::uint32_t m_mask = 0;
-    std::vector<Batch> m_ring;
 };
 
 // The survey reader's reading once its file is chosen: opens path, pairs

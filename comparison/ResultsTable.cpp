@@ -301,24 +301,55 @@ void ResultsTable::setCell(int col, int row, std::string_view utf8)
     setCells(col, row, std::span<const std::string_view>(&utf8, 1));
 }
 
-void ResultsTable::freeBlock(Row &r)
+void ResultsTable::freeBlock(Row &r) { freeBlock(r, m_arena, m_wideBlocks); }
+
+void ResultsTable::freeBlock(Row &r, tablememory::TextArena &arena, std::size_t &wideBlocks)
 {
     if (!r.block)
         return;
     if (Layout::wide(r.block)) {
         std::free(r.block);
-        --m_wideBlocks;
+        --wideBlocks;
     } else {
-        m_arena.release(r.block, size_t(static_cast<unsigned char>(r.block[0])) * tablememory::TextArena::Granule);
+        arena.release(r.block, size_t(static_cast<unsigned char>(r.block[0])) * tablememory::TextArena::Granule);
     }
     r.block = nullptr;
+}
+
+void ResultsTable::storeRows(int rows)
+{
+    if (rows > 0)
+        rowAt(rows - 1);
+}
+
+ResultsTable::RowWriter::~RowWriter()
+{
+    m_table.m_arena.adopt(m_arena);
+    m_table.m_wideBlocks += m_wideBlocks;
+    if (m_changedShown)
+        m_table.changed();
+}
+
+void ResultsTable::RowWriter::setCells(int firstCol, int row, std::span<const std::string_view> utf8)
+{
+    if (firstCol < 0 || row < 0 || row >= int(m_table.m_rows.size()) || utf8.empty()
+        || size_t(firstCol) + utf8.size() > size_t(ColCount))
+        return;
+    if (writeCells(m_table.m_rows[size_t(row)], m_arena, m_wideBlocks, firstCol, utf8) && row < m_table.m_rowCount)
+        m_changedShown = true;
 }
 
 void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_view> utf8)
 {
     if (firstCol < 0 || row < 0 || utf8.empty() || size_t(firstCol) + utf8.size() > size_t(ColCount))
         return;
-    Row &r = rowAt(row);
+    if (writeCells(rowAt(row), m_arena, m_wideBlocks, firstCol, utf8) && row < m_rowCount)
+        changed();
+}
+
+bool ResultsTable::writeCells(Row &r, tablememory::TextArena &arena, std::size_t &wideBlocks, int firstCol,
+                              std::span<const std::string_view> utf8)
+{
     const int lastCol = firstCol + int(utf8.size()) - 1;
     std::array<std::uint32_t, ColCount> ends{};
     if (r.block)
@@ -337,7 +368,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
             same = ends[size_t(firstCol) + i] == at + utf8[i].size()
                    && (utf8[i].empty() || std::memcmp(t + at, utf8[i].data(), utf8[i].size()) == 0);
         if (same)
-            return;
+            return false;
     }
     const size_t tail = oldSize - oldEnd;
     const size_t newSize = begin + newLen + tail;
@@ -354,7 +385,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
             ends[size_t(c)] = std::uint32_t(std::int64_t(ends[size_t(c)]) + delta);
     }
     if (newSize == 0) {
-        freeBlock(r);
+        freeBlock(r, arena, wideBlocks);
     } else if (r.block && newSize <= Layout::capacity(r.block)
                && (Layout::wide(r.block) || newSize <= Layout::SmallMaxText)) {
         char *d = Layout::text(r.block);
@@ -376,7 +407,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
         char *block;
         if (newSize <= Layout::SmallMaxText) {
             const size_t bytes = Layout::smallBlockBytes(std::min(room, Layout::SmallMaxText));
-            block = m_arena.allocate(bytes);
+            block = arena.allocate(bytes);
             block[0] = char(bytes / tablememory::TextArena::Granule);
         } else {
             room = std::min<size_t>(room, std::numeric_limits<std::uint32_t>::max());
@@ -386,7 +417,7 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
             block[0] = 0;
             const std::uint32_t cap = std::uint32_t(room);
             std::memcpy(block + 4, &cap, 4);
-            ++m_wideBlocks;
+            ++wideBlocks;
         }
         char *d = Layout::text(block);
         if (r.block)
@@ -400,11 +431,10 @@ void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_v
         if (r.block)
             std::memcpy(d + at, Layout::text(r.block) + oldEnd, tail);
         Layout::setEnds(block, ends);
-        freeBlock(r);
+        freeBlock(r, arena, wideBlocks);
         r.block = block;
     }
-    if (row < m_rowCount)
-        changed();
+    return true;
 }
 
 char *ResultsTable::makeBlock(tablememory::TextArena &arena, std::size_t &wideBlocks,

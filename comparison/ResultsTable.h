@@ -50,6 +50,7 @@ public:
     };
 
     class RowBatch;
+    class RowWriter;
 
     ResultsTable();
     ~ResultsTable();
@@ -79,6 +80,10 @@ public:
     // would, row by row: the other cells' own fonts stay. RowCount is not
     // changed. The batch is left empty.
     void putRows(int firstRow, RowBatch &batch);
+
+    // Stores every row below rows (shown or not), so that RowWriters may
+    // write them.
+    void storeRows(int rows);
 
     // Hints that row will be read soon: its record, then (once the record
     // is at hand) its texts. Lets a caller overlap the memory latency of many
@@ -145,6 +150,10 @@ private:
     };
     struct Layout;
     // A block holding the fifteen cells; nullptr when all are empty.
+    // Writes the cells into r from arena; false when they were already so.
+    static bool writeCells(Row &r, tablememory::TextArena &arena, std::size_t &wideBlocks, int firstCol,
+                           std::span<const std::string_view> utf8);
+    static void freeBlock(Row &r, tablememory::TextArena &arena, std::size_t &wideBlocks);
     static char *makeBlock(tablememory::TextArena &arena, std::size_t &wideBlocks,
                            std::span<const std::string_view, ColCount> cells);
 
@@ -198,4 +207,30 @@ private:
     std::vector<Row, tablememory::BlockAllocator<Row>> m_rows;
     std::vector<quint32> m_colors;
     std::size_t m_wideBlocks = 0;
+};
+
+// Writes cells of stored rows as setCells would, from a thread of its own,
+// while other writers write other rows: a row is written by one writer at a
+// time and the table itself is left alone meanwhile. Texts come from the
+// writer's own memory; the table takes it over when the writer is destroyed
+// (on the table's thread, once every writer has stopped), and its listener
+// hears of the change once.
+class ResultsTable::RowWriter final
+{
+public:
+    explicit RowWriter(ResultsTable &table) : m_table(table) {}
+    ~RowWriter();
+    RowWriter(const RowWriter &) = delete;
+    RowWriter &operator=(const RowWriter &) = delete;
+
+    // Rows at or beyond storedRows() are not written.
+    void setCells(int firstCol, int row, std::span<const std::string_view> utf8);
+
+private:
+    ResultsTable &m_table;
+    tablememory::TextArena m_arena;
+    // Net count of wide blocks made less those freed; may wrap below zero
+    // (freeing the table's own), which the sum on taking over undoes.
+    std::size_t m_wideBlocks = 0;
+    bool m_changedShown = false;
 };

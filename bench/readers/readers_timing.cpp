@@ -84,9 +84,14 @@ public:
         if (m_quiet)
             return;
         std::printf("%-22s %9.3f s   rss %7.1f MB\n", name, s, currentRssMb());
+        if (m_table) {
+            const auto u = m_table->memoryUse();
+            std::printf("    table: %.1f MB reserved, %.1f MB in use\n", u.reserved / 1048576.0, u.inUse / 1048576.0);
+        }
         std::fflush(stdout);
     }
     double total() const { return m_total; }
+    const ResultsTable *m_table = nullptr;
 
 private:
     bool m_quiet;
@@ -122,6 +127,7 @@ double runProgram(const Options &o, bool quiet)
         std::printf("start                                  rss %7.1f MB\n", currentRssMb());
 
     Phases phases(quiet);
+    phases.m_table = &table;
     int rows = 0;
     try {
         phases.run("reference read", [&] {

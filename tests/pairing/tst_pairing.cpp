@@ -71,12 +71,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("names");
         QTest::addColumn<int>("blankY"); // percent of survey lines without Y
-        QTest::newRow("few names, many duplicates") << 40 << 60 << 6 << 20;
-        QTest::newRow("nothing pairs") << 12 << 10 << 0 << 0;
-        QTest::newRow("no survey Y anywhere") << 9 << 30 << 4 << 100;
-        QTest::newRow("one row") << 1 << 5 << 2 << 30;
-        QTest::newRow("larger than a batch") << 500 << 700 << 300 << 5;
-        QTest::newRow("empty survey") << 20 << 0 << 5 << 0;
+        QTest::addColumn<int>("workers");
+        QTest::newRow("few names, many duplicates") << 40 << 60 << 6 << 20 << 1;
+        QTest::newRow("nothing pairs") << 12 << 10 << 0 << 0 << 1;
+        QTest::newRow("no survey Y anywhere") << 9 << 30 << 4 << 100 << 1;
+        QTest::newRow("one row") << 1 << 5 << 2 << 30 << 1;
+        QTest::newRow("larger than a batch") << 500 << 700 << 300 << 5 << 1;
+        QTest::newRow("empty survey") << 20 << 0 << 5 << 0 << 1;
+        // Lines of one name must keep their file order on whichever worker.
+        QTest::newRow("duplicates on workers") << 40 << 300 << 6 << 20 << 3;
+        QTest::newRow("more workers than names") << 30 << 40 << 2 << 10 << 8;
+        QTest::newRow("several chunks on workers") << 400 << 9000 << 300 << 5 << 4;
+        QTest::newRow("empty survey on workers") << 20 << 0 << 5 << 0 << 2;
     }
 
     void matchesRowByRowLoop()
@@ -85,6 +91,7 @@ private Q_SLOTS:
         QFETCH(int, lines);
         QFETCH(int, names);
         QFETCH(int, blankY);
+        QFETCH(int, workers);
         TempSuiteFolder folder;
         for (int seed = 1; seed <= 20; ++seed) {
             QRandomGenerator rng(quint32(seed * 7919 + rows));
@@ -125,7 +132,11 @@ private Q_SLOTS:
             }
             const QString path = folder.write(QStringLiteral("survey.coo"), bytes);
 
-            readSurveyFile(indexed, path, 1);
+            {
+                CoordinateReader file(path, CoordinateLayout::survey(1));
+                file.skipHeaderLines();
+                PointPairing(indexed, workers).readSurvey(file);
+            }
             const int deleted = PointPairing::deleteRowsWithoutSurveyY(indexed);
             const int before = plain.rowCount();
             pairRowByRow(plain, survey);

@@ -408,10 +408,18 @@ private Q_SLOTS:
 
     // A read error in mid-file keeps what the lines before it wrote. The
     // reference reader leaves RowCount at 4; the survey reader neither
-    // deletes nor grades.
+    // deletes nor grades. A table of many rows is paired on worker threads.
+    void readErrorMidFile_data()
+    {
+        QTest::addColumn<int>("kPoints");
+        QTest::newRow("small table") << 3000;
+        QTest::newRow("table paired on workers") << 40000;
+    }
+
     void readErrorMidFile()
     {
-        constexpr int kPoints = 3000, kLine = 70; // 68 characters and CR LF
+        QFETCH(int, kPoints);
+        constexpr int kLine = 70; // 68 characters and CR LF
         QList<QByteArray> reference, survey;
         for (int i = 1; i <= kPoints; ++i) {
             const QByteArray name = "P" + QByteArray::number(i);
