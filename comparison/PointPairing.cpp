@@ -58,9 +58,8 @@ std::uint32_t hashName(std::string_view s)
     return std::uint32_t(mix(h)) & ~kSharedName;
 }
 
-// Which of parts writes a name: from the hash's top bits, which the slot
-// index uses least.
-inline unsigned partOf(std::uint32_t hash, unsigned parts) { return unsigned((std::uint64_t(hash) * parts) >> 31); }
+// Which of parts writes a name: any function of the name would do.
+inline unsigned partOf(std::uint32_t hash, unsigned parts) { return hash % parts; }
 
 } // namespace
 
@@ -71,10 +70,11 @@ PointPairing::PointPairing(ResultsTable &table, int workers) : m_table(table)
         m_workers = unsigned(workers);
     else if (rows >= kRowsForWorkers)
         m_workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
-    const size_t capacity = std::bit_ceil(std::max<size_t>(16, size_t(rows) * 2));
+    // Two slots for three rows: short probes, and a third less memory than
+    // a power of two above twice the rows would take.
+    const size_t capacity = std::max<size_t>(16, size_t(rows) + size_t(rows) / 2);
     m_slots.resize(capacity);
-    m_mask = std::uint32_t(capacity - 1);
-    m_next.assign(size_t(rows), 0);
+    m_capacity = std::uint32_t(capacity);
     // From the last row up, so that each name's chain runs in table order;
     // hashes go a block ahead so the slots' cache misses overlap.
     constexpr int kBlock = 64;
@@ -83,12 +83,12 @@ PointPairing::PointPairing(ResultsTable &table, int workers) : m_table(table)
         const int count = std::min(kBlock, top);
         for (int i = 0; i < count; ++i) {
             hashes[size_t(i)] = hashName(table.cell(ResultsTable::ColPoint, top - i));
-            __builtin_prefetch(&m_slots[hashes[size_t(i)] & m_mask], 1);
+            __builtin_prefetch(&m_slots[home(hashes[size_t(i)])], 1);
         }
         for (int i = 0; i < count; ++i) {
             const int r = top - i;
             const std::uint32_t h = hashes[size_t(i)];
-            for (std::uint32_t s = h & m_mask;; s = (s + 1) & m_mask) {
+            for (std::uint32_t s = home(h);; s = following(s)) {
                 Slot &slot = m_slots[s];
                 if (slot.row == 0) {
                     slot = {h, r};
@@ -96,7 +96,7 @@ PointPairing::PointPairing(ResultsTable &table, int workers) : m_table(table)
                 }
                 if ((slot.hash & ~kSharedName) == h
                     && table.cell(ResultsTable::ColPoint, slot.row) == table.cell(ResultsTable::ColPoint, r)) {
-                    m_next[size_t(r)] = slot.row;
+                    m_sharedNext.emplace_back(r, slot.row);
                     slot.row = r;
                     slot.hash |= kSharedName;
                     break;
@@ -106,9 +106,18 @@ PointPairing::PointPairing(ResultsTable &table, int workers) : m_table(table)
     }
 }
 
+std::int32_t PointPairing::nextOfName(std::int32_t row) const
+{
+    // Made from the last row up: descending rows.
+    const auto it =
+        std::lower_bound(m_sharedNext.begin(), m_sharedNext.end(), row,
+                         [](const std::pair<std::int32_t, std::int32_t> &e, std::int32_t r) { return e.first > r; });
+    return it != m_sharedNext.end() && it->first == row ? it->second : 0;
+}
+
 const PointPairing::Slot *PointPairing::find(std::string_view key, std::uint32_t hash) const
 {
-    for (std::uint32_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+    for (std::uint32_t i = home(hash);; i = following(i)) {
         const Slot &s = m_slots[i];
         if (s.row == 0)
             return nullptr;
@@ -157,12 +166,12 @@ void PointPairing::pairLines(const Chunk &chunk, unsigned part, unsigned parts, 
     const std::string_view text(chunk.text);
     for (size_t k = 0; k < n + 3 * kStage; ++k) {
         if (k < n)
-            __builtin_prefetch(&m_slots[chunk.lines[mine[k]].hash & m_mask]);
+            __builtin_prefetch(&m_slots[home(chunk.lines[mine[k]].hash)]);
         if (k >= kStage && k - kStage < n) {
             const std::uint32_t h = chunk.lines[mine[k - kStage]].hash;
             std::int32_t &row = likelyRow(k - kStage);
             row = 0;
-            for (std::uint32_t s = h & m_mask; m_slots[s].row != 0; s = (s + 1) & m_mask)
+            for (std::uint32_t s = home(h); m_slots[s].row != 0; s = following(s))
                 if ((m_slots[s].hash & ~kSharedName) == h) {
                     row = m_slots[s].row;
                     m_table.prefetchRow(row);
@@ -184,7 +193,7 @@ void PointPairing::pairLines(const Chunk &chunk, unsigned part, unsigned parts, 
             writer.setCells(ResultsTable::ColX1, s->row, cells);
             continue;
         }
-        for (std::int32_t r = s->row; r != 0; r = m_next[size_t(r)])
+        for (std::int32_t r = s->row; r != 0; r = nextOfName(r))
             writer.setCells(ResultsTable::ColX1, r, cells);
     }
 }

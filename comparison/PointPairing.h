@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CoordinateReader;
@@ -58,6 +59,11 @@ private:
         std::string text;
     };
 
+    // A hash's first slot, from its top bits (hashes are 31-bit), and the
+    // slot probed after s.
+    std::uint32_t home(std::uint32_t hash) const { return std::uint32_t((std::uint64_t(hash) * m_capacity) >> 31); }
+    std::uint32_t following(std::uint32_t s) const { return s + 1 == m_capacity ? 0 : s + 1; }
+    std::int32_t nextOfName(std::int32_t row) const;
     // The slot holding key's rows, or nullptr.
     const Slot *find(std::string_view key, std::uint32_t hash) const;
     // Reads point lines into chunk until it is full or the file ends. On a
@@ -73,11 +79,12 @@ private:
 
     ResultsTable &m_table;
     unsigned m_workers = 1;
-    // Open addressing, linear probing; twice as many slots as rows.
+    // Open addressing, linear probing.
     std::vector<Slot, tablememory::BlockAllocator<Slot, true>> m_slots;
-    // Next row of the same name, 0 at the end of the chain.
-    std::vector<std::int32_t, tablememory::BlockAllocator<std::int32_t, true>> m_next;
-    std::uint32_t m_mask = 0;
+    std::uint32_t m_capacity = 0;
+    // For rows whose name other rows share: (row, next row of the name, 0
+    // at the end), in descending order of row. Few rows share a name.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_sharedNext;
 };
 
 // The survey reader's reading once its file is chosen: opens path, pairs
