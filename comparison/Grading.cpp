@@ -7,8 +7,10 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -48,15 +50,38 @@ bool gradeRow(const ResultsTable &table, int r, const long double tolerance[3], 
     return true;
 }
 
-void writeRow(ResultsTable &table, int r, const GradedRow &g, std::string_view ok, std::string_view failed)
+template<class Writer>
+void writeRow(Writer &writer, int r, const GradedRow &g, std::string_view ok, std::string_view failed)
 {
     // Columns 9 to 14 are next to each other: one write for the row.
-    table.setCells(ResultsTable::ColDX, r,
-                   {std::string_view(g.text[0], g.length[0]), std::string_view(g.text[1], g.length[1]),
-                    std::string_view(g.text[2], g.length[2]), g.pass[0] ? ok : failed, g.pass[1] ? ok : failed,
-                    g.pass[2] ? ok : failed});
+    const std::array<std::string_view, 6> cells = {std::string_view(g.text[0], g.length[0]),
+                                                   std::string_view(g.text[1], g.length[1]),
+                                                   std::string_view(g.text[2], g.length[2]),
+                                                   g.pass[0] ? ok : failed,
+                                                   g.pass[1] ? ok : failed,
+                                                   g.pass[2] ? ok : failed};
+    writer.setCells(ResultsTable::ColDX, r, cells);
     for (int a = 0; a < 3; ++a)
-        table.setFontCellColor(ResultsTable::ColSitX + a, r, g.pass[a] ? kStatusGreen : kStatusRed);
+        writer.setFontCellColor(ResultsTable::ColSitX + a, r, g.pass[a] ? kStatusGreen : kStatusRed);
+}
+
+// Runs slice(0) to slice(workers - 1) side by side. A worker that cannot be
+// started leaves its slice to this thread; the workers started are joined
+// whatever happens.
+template<class Slice>
+void runSlices(int workers, Slice &&slice)
+{
+    std::vector<std::jthread> threads;
+    int w = 1;
+    try {
+        threads.reserve(size_t(workers) - 1);
+        for (; w < workers; ++w)
+            threads.emplace_back(slice, w);
+    } catch (const std::exception &) {
+    }
+    for (; w < workers; ++w)
+        slice(w);
+    slice(0);
 }
 
 // Raises the conversion error of the first text of row r that is not a number.
@@ -98,16 +123,22 @@ void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QS
     const std::string failed = TranslateText(QStringLiteral("REPROVADO")).toStdString();
 
     std::vector<GradedRow> graded(size_t(std::min(n, kWindowRows)));
+    // One writer a slice, kept over the windows: the table takes their rows'
+    // texts over, and tells its listener once, when they are destroyed.
+    std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
+    for (int w = workerCount(std::min(n, kWindowRows)); w > 0; --w)
+        writers.push_back(
+            std::make_unique<ResultsTable::RowWriter>(table, std::initializer_list<quint32>{kStatusGreen, kStatusRed}));
+    table.storeRows(n + 1);
     for (int first = 1; first <= n; first += kWindowRows) {
         const int count = std::min(kWindowRows, n - first + 1);
         const int workers = workerCount(count);
+        auto sliceBegin = [&](int w) { return first + int(std::int64_t(count) * w / workers); };
         std::vector<int> firstBad(size_t(workers), first + count); // per worker, first + count: none
         std::vector<std::exception_ptr> failure(static_cast<size_t>(workers));
-        auto gradeSlice = [&](int w) {
-            const int begin = first + int(std::int64_t(count) * w / workers);
-            const int end = first + int(std::int64_t(count) * (w + 1) / workers);
+        runSlices(workers, [&](int w) {
             try {
-                for (int r = begin; r < end; ++r)
+                for (int r = sliceBegin(w), end = sliceBegin(w + 1); r < end; ++r)
                     if (!gradeRow(table, r, tolerance, graded[size_t(r - first)])) {
                         firstBad[size_t(w)] = r;
                         return;
@@ -115,30 +146,28 @@ void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QS
             } catch (...) {
                 failure[size_t(w)] = std::current_exception();
             }
-        };
-        {
-            // A worker that cannot be started leaves its slice to this
-            // thread; the workers started are joined whatever happens.
-            std::vector<std::jthread> threads;
-            int w = 1;
-            try {
-                threads.reserve(size_t(workers) - 1);
-                for (; w < workers; ++w)
-                    threads.emplace_back(gradeSlice, w);
-            } catch (const std::exception &) {
-            }
-            for (; w < workers; ++w)
-                gradeSlice(w);
-            gradeSlice(0);
-        }
+        });
         for (const std::exception_ptr &e : failure)
             if (e)
                 std::rethrow_exception(e);
+        // The rows before the first unreadable one are written, each slice by
+        // its own writer.
         const int bad = *std::min_element(firstBad.begin(), firstBad.end());
-        for (int r = first; r < bad; ++r)
-            writeRow(table, r, graded[size_t(r - first)], ok, failed);
-        if (bad < first + count)
+        runSlices(workers, [&](int w) {
+            try {
+                for (int r = sliceBegin(w), end = std::min(sliceBegin(w + 1), bad); r < end; ++r)
+                    writeRow(*writers[size_t(w)], r, graded[size_t(r - first)], ok, failed);
+            } catch (...) {
+                failure[size_t(w)] = std::current_exception();
+            }
+        });
+        for (const std::exception_ptr &e : failure)
+            if (e)
+                std::rethrow_exception(e);
+        if (bad < first + count) {
+            writers.clear();
             raiseRowError(table, bad);
+        }
         if (progress)
             progress(double(first + count - 1) / double(n));
     }

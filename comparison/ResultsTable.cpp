@@ -11,6 +11,13 @@
 
 namespace {
 
+constexpr int kFontBits = 4;
+constexpr std::uint64_t kFontMask = (1u << kFontBits) - 1;
+// The colours that 4 bits a cell can name; the program uses two.
+constexpr size_t kPaletteSize = kFontMask;
+
+unsigned fontOf(std::uint64_t fonts, int col) { return unsigned(fonts >> (kFontBits * col) & kFontMask); }
+
 // Code page 1252 code of the character that starts at s[i] (UTF-8), and its length.
 inline int codeAt(std::string_view s, size_t i, size_t &len)
 {
@@ -322,6 +329,29 @@ void ResultsTable::storeRows(int rows)
         rowAt(rows - 1);
 }
 
+ResultsTable::RowWriter::RowWriter(ResultsTable &table, std::initializer_list<quint32> colors) : m_table(table)
+{
+    for (const quint32 c : colors)
+        if (m_colorCount < m_colors.size()) {
+            m_colors[m_colorCount] = c;
+            m_colorIndex[m_colorCount++] = table.paletteSlotFor(c);
+        }
+}
+
+void ResultsTable::RowWriter::setFontCellColor(int col, int row, quint32 color)
+{
+    if (col < 0 || col >= ColCount || row < 0 || row >= int(m_table.m_rows.size()))
+        return;
+    for (size_t i = 0; i < m_colorCount; ++i)
+        if (m_colors[i] == color) {
+            Row &r = m_table.m_rows[size_t(row)];
+            r.font = (r.font & ~(kFontMask << (kFontBits * col))) | std::uint64_t(m_colorIndex[i]) << (kFontBits * col);
+            if (row < m_table.m_rowCount)
+                m_changedShown = true;
+            return;
+        }
+}
+
 ResultsTable::RowWriter::~RowWriter()
 {
     m_table.m_arena.adopt(m_arena);
@@ -516,17 +546,6 @@ void ResultsTable::setCellText(int col, int row, const QString &text)
     setCell(col, row, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-namespace {
-
-constexpr int kFontBits = 4;
-constexpr std::uint64_t kFontMask = (1u << kFontBits) - 1;
-// The colours that 4 bits a cell can name; the program uses two.
-constexpr size_t kPaletteSize = kFontMask;
-
-unsigned fontOf(std::uint64_t fonts, int col) { return unsigned(fonts >> (kFontBits * col) & kFontMask); }
-
-} // namespace
-
 ResultsTable::CellFont ResultsTable::FontCell(int col, int row) const
 {
     if (col < 0 || col >= ColCount || row < 0 || row >= int(m_rows.size()))
@@ -548,14 +567,20 @@ std::uint8_t ResultsTable::paletteIndex(quint32 color)
     return std::uint8_t(m_palette.size());
 }
 
+std::uint8_t ResultsTable::paletteSlotFor(quint32 color)
+{
+    if (m_palette.size() >= kPaletteSize && paletteIndex(color) == kPaletteSize)
+        m_palette[kPaletteSize - 1] = color;
+    return paletteIndex(color);
+}
+
 void ResultsTable::setFontCellColor(int col, int row, quint32 color)
 {
     if (col < 0 || col >= ColCount || row < 0)
         return;
-    if (m_palette.size() >= kPaletteSize && paletteIndex(color) == kPaletteSize)
-        m_palette[kPaletteSize - 1] = color;
+    const std::uint8_t slot = paletteSlotFor(color);
     Row &r = rowAt(row);
-    r.font = (r.font & ~(kFontMask << (kFontBits * col))) | std::uint64_t(paletteIndex(color)) << (kFontBits * col);
+    r.font = (r.font & ~(kFontMask << (kFontBits * col))) | std::uint64_t(slot) << (kFontBits * col);
     if (row < m_rowCount)
         changed();
 }

@@ -162,6 +162,8 @@ private:
     void freeBlock(Row &r);
     void copyRowsFrom(const ResultsTable &other);
     std::uint8_t paletteIndex(quint32 color);
+    // paletteIndex, taking the last slot over when the palette is full.
+    std::uint8_t paletteSlotFor(quint32 color);
     // Keeps the current row and the selection inside the data rows.
     void clampToDataRows();
     void changed();
@@ -218,13 +220,18 @@ private:
 class ResultsTable::RowWriter final
 {
 public:
-    explicit RowWriter(ResultsTable &table) : m_table(table) {}
+    // colors: the own fonts' colours that the writer may give, taken into
+    // the table's palette here (on the table's thread).
+    explicit RowWriter(ResultsTable &table, std::initializer_list<quint32> colors = {});
     ~RowWriter();
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
 
     // Rows at or beyond storedRows() are not written.
     void setCells(int firstCol, int row, std::span<const std::string_view> utf8);
+    // As the table's own, for a colour given at construction; others are
+    // ignored.
+    void setFontCellColor(int col, int row, quint32 color);
 
 private:
     ResultsTable &m_table;
@@ -233,4 +240,7 @@ private:
     // (freeing the table's own), which the sum on taking over undoes.
     std::size_t m_wideBlocks = 0;
     bool m_changedShown = false;
+    std::array<quint32, 4> m_colors{};
+    std::array<std::uint8_t, 4> m_colorIndex{}; // into the table's palette, plus 1
+    size_t m_colorCount = 0;
 };

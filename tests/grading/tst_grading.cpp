@@ -352,8 +352,9 @@ void TestGrading::largeTableGradesRowByRow()
             - rtl::strToFloat(std::string_view(std::to_string(7400000 + r) + "." + std::to_string(1000 + r % 500)));
         const bool ok = table.cell(ResultsTable::ColDX, r) == DisplacementText(d)
                         && status(table, 0, r) == (WithinTolerance(tolerance, d) ? "OK" : "REPROVADO")
+                        && statusColor(table, 0, r) == (WithinTolerance(tolerance, d) ? kStatusGreen : kStatusRed)
                         && table.cellText(ResultsTable::ColDY, r) == QStringLiteral("-0.02000")
-                        && status(table, 2, r) == QStringLiteral("OK");
+                        && status(table, 2, r) == QStringLiteral("OK") && statusColor(table, 2, r) == kStatusGreen;
         if (!ok)
             QFAIL(qPrintable(QStringLiteral("row %1: %2 %3")
                                  .arg(r)
