@@ -7,8 +7,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <barrier>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,41 +61,172 @@ void CoordinateReader::lineRead()
     m_progress(std::min(1.0, double(m_bytesRead) / double(m_fileBytes)));
 }
 
-std::string_view CoordinateReader::field(Field f) const
+void CoordinateReader::appendPointLine(std::string &out)
+{
+    readPointLine();
+    out.append(m_line);
+}
+
+std::string_view CoordinateReader::field(std::string_view line, Field f) const
 {
     const CoordinateLayout::Span s = m_layout.span(f);
     const size_t first = size_t(s.first - 1);
-    if (first >= m_line.size())
+    if (first >= line.size())
         return {};
-    return rtl::trim(std::string_view(m_line).substr(first, size_t(s.length)));
+    return rtl::trim(line.substr(first, size_t(s.length)));
 }
 
 void CoordinateReader::appendFieldUtf8(Field f, std::string &out) const { cp1252::appendUtf8(out, field(f)); }
 
-int readReferencePoints(CoordinateReader &file, ResultsTable &table)
+namespace {
+
+using L = CoordinateLayout;
+// Table columns 0 to 4 in order, by the field that fills each.
+constexpr std::array<L::Field, 5> kReferenceColumns = {L::Name, L::X, L::Y, L::Z, L::Description};
+
+// Rows are counted in an int: a file of more lines than that (2 GB of bare
+// line ends will do) is more than the table can hold.
+void countLine(int &n)
 {
-    using L = CoordinateLayout;
-    // Table columns 0 to 4 in order, by the field that fills each.
-    constexpr std::array<L::Field, 5> kColumns = {L::Name, L::X, L::Y, L::Z, L::Description};
-    std::string utf8;
+    if (n == std::numeric_limits<int>::max() - 1)
+        throw std::bad_alloc();
+    ++n;
+}
+
+template<class Writer>
+void writeReferenceRow(const CoordinateReader &file, std::string_view line, Writer &table, int row, std::string &utf8)
+{
     std::array<size_t, 6> bounds{};
     std::array<std::string_view, 5> cells;
+    utf8.clear();
+    for (size_t c = 0; c < kReferenceColumns.size(); ++c) {
+        cp1252::appendUtf8(utf8, file.field(line, kReferenceColumns[c]));
+        bounds[c + 1] = utf8.size();
+    }
+    for (size_t c = 0; c < cells.size(); ++c)
+        cells[c] = std::string_view(utf8).substr(bounds[c], bounds[c + 1] - bounds[c]);
+    table.setCells(ResultsTable::ColPoint, row, cells);
+}
+
+// Raw point lines, back to back, and where each ends.
+struct LineChunk
+{
+    static constexpr size_t kLines = 8192;
+    static constexpr size_t kText = size_t(1) << 20;
+    std::string text;
+    std::vector<size_t> ends;
+    int firstRow = 0;
+    std::string_view line(size_t i) const
+    {
+        const size_t from = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(from, ends[i] - from);
+    }
+};
+
+int readReferenceOnWorkers(CoordinateReader &file, ResultsTable &table, unsigned parts)
+{
+    std::array<LineChunk, 2> chunks;
+    size_t current = 0;
+    bool stop = false;
+    int n = 0;
+    std::exception_ptr readError;
+    // Lines are read whole into the chunk; on a read error those read before
+    // it are still made into rows, as reading them one by one would have.
+    auto read = [&](LineChunk &chunk) {
+        chunk.text.clear();
+        chunk.ends.clear();
+        chunk.firstRow = n + 1;
+        if (readError)
+            return;
+        try {
+            while (chunk.ends.size() < LineChunk::kLines && chunk.text.size() < LineChunk::kText && !file.atEnd()) {
+                countLine(n);
+                file.appendPointLine(chunk.text);
+                chunk.ends.push_back(chunk.text.size());
+            }
+        } catch (...) {
+            n = chunk.firstRow - 1 + int(chunk.ends.size());
+            readError = std::current_exception();
+        }
+    };
+
+    std::mutex errorLock;
+    std::exception_ptr workerError;
+    std::barrier sync(std::ptrdiff_t(parts) + 1);
+    std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
+    for (unsigned w = 0; w < parts; ++w)
+        writers.push_back(std::make_unique<ResultsTable::RowWriter>(table));
+    auto work = [&](unsigned part) {
+        std::string utf8;
+        for (;;) {
+            sync.arrive_and_wait(); // a chunk is ready, or the end
+            if (stop)
+                return;
+            const LineChunk &chunk = chunks[current];
+            const size_t count = chunk.ends.size();
+            try {
+                for (size_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i)
+                    writeReferenceRow(file, chunk.line(i), *writers[part], chunk.firstRow + int(i), utf8);
+            } catch (...) {
+                const std::lock_guard lock(errorLock);
+                if (!workerError)
+                    workerError = std::current_exception();
+            }
+            sync.arrive_and_wait(); // done with it
+        }
+    };
+    std::vector<std::jthread> threads;
+    threads.reserve(parts);
+    try {
+        for (unsigned w = 0; w < parts; ++w)
+            threads.emplace_back(work, w);
+    } catch (...) {
+        // The workers started are let go; the lines are then read here.
+        stop = true;
+        for (size_t w = threads.size(); w < parts; ++w)
+            sync.arrive_and_drop();
+        sync.arrive_and_wait();
+        threads.clear();
+        writers.clear();
+        return readReferencePoints(file, table, 1);
+    }
+
+    read(chunks[0]);
+    while (!chunks[current].ends.empty()) {
+        // Rows are stored while the workers wait, never while they write.
+        table.storeRows(n + 1);
+        sync.arrive_and_wait(); // the workers take chunks[current]
+        read(chunks[current ^ 1]);
+        sync.arrive_and_wait(); // and are done with it
+        if (workerError)
+            break;
+        current ^= 1;
+    }
+    stop = true;
+    sync.arrive_and_wait();
+    threads.clear();
+    // The writers hand their rows' texts to the table as they go.
+    writers.clear();
+    if (workerError)
+        std::rethrow_exception(workerError);
+    if (readError)
+        std::rethrow_exception(readError);
+    return n;
+}
+
+} // namespace
+
+int readReferencePoints(CoordinateReader &file, ResultsTable &table, int workers)
+{
+    if (workers > 1)
+        return readReferenceOnWorkers(file, table, unsigned(workers));
+    std::string line, utf8;
     int n = 0;
     while (!file.atEnd()) {
-        file.readPointLine();
-        // Rows are counted in an int: a file of more lines than that (2 GB
-        // of bare line ends will do) is more than the table can hold.
-        if (n == std::numeric_limits<int>::max() - 1)
-            throw std::bad_alloc();
-        ++n;
-        utf8.clear();
-        for (size_t c = 0; c < kColumns.size(); ++c) {
-            file.appendFieldUtf8(kColumns[c], utf8);
-            bounds[c + 1] = utf8.size();
-        }
-        for (size_t c = 0; c < cells.size(); ++c)
-            cells[c] = std::string_view(utf8).substr(bounds[c], bounds[c + 1] - bounds[c]);
-        table.setCells(ResultsTable::ColPoint, n, cells);
+        countLine(n);
+        line.clear();
+        file.appendPointLine(line);
+        writeReferenceRow(file, line, table, n, utf8);
     }
     return n;
 }
@@ -105,7 +242,11 @@ int readReferenceFile(ResultsTable &table, const QString &path, int filterIndex,
     constexpr qint64 kShortestPointLine = 40;
     table.reserveRows(int(std::min<qint64>(QFileInfo(path).size() / kShortestPointLine, 50'000'000)));
     file.skipHeaderLines();
-    const int n = readReferencePoints(file, table);
+    // A few milliseconds of lines or more are worth the threads.
+    constexpr qint64 kBytesForWorkers = qint64(2) << 20;
+    const int workers =
+        QFileInfo(path).size() >= kBytesForWorkers ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) : 1;
+    const int n = readReferencePoints(file, table, workers);
     // Every counted line is a point: the suite's files carry no closing line
     // to leave out, and dropping the last one would lose a point silently.
     table.setRowCount(n + 1);

@@ -30,8 +30,13 @@ public:
     bool atEnd() { return m_file.eof(); }
     // Reads the next point line, taking the line after a marker line in its place.
     void readPointLine();
+    // Reads the next point line as readPointLine does and appends its bytes
+    // to out.
+    void appendPointLine(std::string &out);
     // A field of the current line, trimmed; raw code page 1252 bytes.
-    std::string_view field(Field f) const;
+    std::string_view field(Field f) const { return field(m_line, f); }
+    // The same field of a line that appendPointLine gave.
+    std::string_view field(std::string_view line, Field f) const;
     // The same field converted to UTF-8, appended to out.
     void appendFieldUtf8(Field f, std::string &out) const;
 
@@ -57,7 +62,9 @@ private:
 // the k-th line's name, X, Y, Z and description into columns 0 to 4 of row k,
 // whatever the row count (which it leaves alone). Returns the number of lines
 // read. Raises EInOutError on a read error, leaving the rows written so far.
-int readReferencePoints(CoordinateReader &file, ResultsTable &table);
+// With workers > 1 the lines are read on this thread and made into rows on
+// that many threads, a chunk behind; the table is the same.
+int readReferencePoints(CoordinateReader &file, ResultsTable &table, int workers = 1);
 
 // The reference reader once its file is chosen: opens path, reads it with the
 // reference layout of the dialog entry filterIndex (1 ".coo", 2 ".pol",

@@ -406,6 +406,58 @@ private Q_SLOTS:
         QCOMPARE(rows(m_table, 0, 14), Rows(3, QStringList(15, QString())));
     }
 
+    // Lines read on this thread and made into rows on workers give the rows
+    // that one thread gives: line ends of every kind, marker lines (one at the
+    // very end), short and empty lines, code page 1252 texts, over several
+    // chunks, up to a byte 26 or to the end.
+    void referenceOnWorkersMatchesOneThread_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<bool>("endByte");
+        QTest::newRow("2 workers") << 2 << false;
+        QTest::newRow("7 workers, byte 26 ends the data") << 7 << true;
+    }
+
+    void referenceOnWorkersMatchesOneThread()
+    {
+        QFETCH(int, workers);
+        QFETCH(bool, endByte);
+        const QByteArray ends[] = {"\r\n", "\r", "\n", "\n\r"};
+        QByteArray bytes;
+        for (int i = 0; i < 30000; ++i) {
+            QByteArray line =
+                coo("P" + QByteArray::number(i % 9000), QByteArray::number(200 + i), QByteArray::number(100 + i),
+                    "3." + QByteArray::number(i % 7), i % 5 ? "ESTA\xC7\xC3O" : "");
+            if (i % 97 == 0)
+                line = "$Tipo 1";
+            else if (i % 89 == 0)
+                line = line.left(i % 40);
+            bytes += line + ends[i % 4];
+            if (endByte && i == 25000)
+                bytes += "\x1A";
+        }
+        bytes += "$Tipo 2";
+        const QString path = m_suite->write(QStringLiteral("ref.coo"), bytes);
+
+        auto read = [&](ResultsTable &table, int threads) {
+            CoordinateReader file(path, CoordinateLayout::reference(1));
+            file.skipHeaderLines();
+            return readReferencePoints(file, table, threads);
+        };
+        ResultsTable one, many;
+        const int n = read(one, 1);
+        QVERIFY(n > (endByte ? 15000 : 20000)); // a bare line feed ends no line
+        QCOMPARE(read(many, workers), n);
+        QCOMPARE(many.storedRows(), one.storedRows());
+        for (int r = 0; r < one.storedRows(); ++r)
+            for (int c = 0; c < ResultsTable::ColCount; ++c)
+                if (many.cell(c, r) != one.cell(c, r))
+                    QFAIL(qPrintable(QStringLiteral("row %1 column %2: '%3' for '%4'")
+                                         .arg(r)
+                                         .arg(c)
+                                         .arg(many.cellText(c, r), one.cellText(c, r))));
+    }
+
     // A read error in mid-file keeps what the lines before it wrote. The
     // reference reader leaves RowCount at 4; the survey reader neither
     // deletes nor grades. A table of many rows is paired on worker threads.
