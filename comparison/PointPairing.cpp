@@ -3,6 +3,7 @@
 #include "comparison/CoordinateReader.h"
 #include "comparison/ResultsTable.h"
 #include "platform/Conversions.h"
+#include "platform/Cp1252.h"
 
 #include <algorithm>
 #include <barrier>
@@ -128,20 +129,20 @@ const PointPairing::Slot *PointPairing::find(std::string_view key, std::uint32_t
 
 void PointPairing::readChunk(CoordinateReader &file, Chunk &chunk) const
 {
-    using L = CoordinateLayout;
-    constexpr std::array<L::Field, 5> kFields = {L::Name, L::X, L::Y, L::Z, L::Description};
     chunk.lines.resize(kChunkLines);
     chunk.text.clear();
+    chunk.names.clear();
     chunk.count = 0;
     while (chunk.count < kChunkLines && chunk.text.size() < kChunkText && !file.atEnd()) {
-        file.readPointLine();
         Line &p = chunk.lines[chunk.count];
-        p.bounds[0] = std::uint32_t(chunk.text.size());
-        for (size_t f = 0; f < kFields.size(); ++f) {
-            file.appendFieldUtf8(kFields[f], chunk.text);
-            p.bounds[f + 1] = std::uint32_t(chunk.text.size());
-        }
-        p.hash = hashName(std::string_view(chunk.text).substr(p.bounds[0], p.bounds[1] - p.bounds[0]));
+        p.begin = std::uint32_t(chunk.text.size());
+        file.appendPointLine(chunk.text);
+        p.end = std::uint32_t(chunk.text.size());
+        // The name here, for the worker it falls to; the other fields there.
+        p.nameBegin = std::uint32_t(chunk.names.size());
+        cp1252::appendUtf8(chunk.names, file.field(CoordinateLayout::Name));
+        p.nameEnd = std::uint32_t(chunk.names.size());
+        p.hash = hashName(std::string_view(chunk.names).substr(p.nameBegin, p.nameEnd - p.nameBegin));
         ++chunk.count;
     }
 }
@@ -151,10 +152,12 @@ void PointPairing::readChunk(CoordinateReader &file, Chunk &chunk) const
 // before they are used, so that the cache misses overlap instead of
 // queueing.
 template<class Writer>
-void PointPairing::pairLines(const Chunk &chunk, unsigned part, unsigned parts, Writer &writer,
-                             std::vector<std::uint32_t> &scratch) const
+void PointPairing::pairLines(const CoordinateReader &file, const Chunk &chunk, unsigned part, unsigned parts,
+                             Writer &writer, Scratch &scratch) const
 {
-    std::vector<std::uint32_t> &mine = scratch;
+    using L = CoordinateLayout;
+    constexpr std::array<L::Field, 4> kSurveyFields = {L::X, L::Y, L::Z, L::Description};
+    std::vector<std::uint32_t> &mine = scratch.mine;
     mine.clear();
     for (size_t i = 0; i < chunk.count; ++i)
         if (partOf(chunk.lines[i].hash, parts) == part)
@@ -163,7 +166,6 @@ void PointPairing::pairLines(const Chunk &chunk, unsigned part, unsigned parts, 
     // The row each line likely goes to, found a stage ahead.
     std::array<std::int32_t, kFetchAhead> likely{};
     auto likelyRow = [&](size_t k) -> std::int32_t & { return likely[k % kFetchAhead]; };
-    const std::string_view text(chunk.text);
     for (size_t k = 0; k < n + 3 * kStage; ++k) {
         if (k < n)
             __builtin_prefetch(&m_slots[home(chunk.lines[mine[k]].hash)]);
@@ -183,12 +185,19 @@ void PointPairing::pairLines(const Chunk &chunk, unsigned part, unsigned parts, 
         if (k < 3 * kStage || k - 3 * kStage >= n || likelyRow(k - 3 * kStage) == 0)
             continue; // a name that no row carries: the line is ignored
         const Line &p = chunk.lines[mine[k - 3 * kStage]];
-        const Slot *s = find(text.substr(p.bounds[0], p.bounds[1] - p.bounds[0]), p.hash);
+        const Slot *s = find(std::string_view(chunk.names).substr(p.nameBegin, p.nameEnd - p.nameBegin), p.hash);
         if (!s)
             continue;
+        const std::string_view line = std::string_view(chunk.text).substr(p.begin, p.end - p.begin);
+        std::array<size_t, 5> bounds{};
+        scratch.utf8.clear();
+        for (size_t f = 0; f < kSurveyFields.size(); ++f) {
+            cp1252::appendUtf8(scratch.utf8, file.field(line, kSurveyFields[f]));
+            bounds[f + 1] = scratch.utf8.size();
+        }
         std::array<std::string_view, 4> cells;
         for (size_t c = 0; c < cells.size(); ++c)
-            cells[c] = text.substr(p.bounds[c + 1], p.bounds[c + 2] - p.bounds[c + 1]);
+            cells[c] = std::string_view(scratch.utf8).substr(bounds[c], bounds[c + 1] - bounds[c]);
         if (!(s->hash & kSharedName)) {
             writer.setCells(ResultsTable::ColX1, s->row, cells);
             continue;
@@ -205,19 +214,19 @@ void PointPairing::readSurvey(CoordinateReader &file)
         return;
     }
     Chunk chunk;
-    std::vector<std::uint32_t> scratch;
+    Scratch scratch;
     for (;;) {
         try {
             readChunk(file, chunk);
         } catch (...) {
             // A read error keeps what the lines before it wrote, as pairing
             // them one by one would have.
-            pairLines(chunk, 0, 1, m_table, scratch);
+            pairLines(file, chunk, 0, 1, m_table, scratch);
             throw;
         }
         if (chunk.count == 0)
             return;
-        pairLines(chunk, 0, 1, m_table, scratch);
+        pairLines(file, chunk, 0, 1, m_table, scratch);
     }
 }
 
@@ -238,13 +247,13 @@ void PointPairing::readSurveyOnWorkers(CoordinateReader &file)
         for (unsigned w = 0; w < parts; ++w)
             writers.push_back(std::make_unique<ResultsTable::RowWriter>(m_table));
         auto work = [&](unsigned part) {
-            std::vector<std::uint32_t> scratch;
+            Scratch scratch;
             for (;;) {
                 sync.arrive_and_wait(); // a chunk is ready, or the end
                 if (stop)
                     return;
                 try {
-                    pairLines(chunks[current], part, parts, *writers[part], scratch);
+                    pairLines(file, chunks[current], part, parts, *writers[part], scratch);
                 } catch (...) {
                     const std::lock_guard lock(errorLock);
                     if (!workerError)

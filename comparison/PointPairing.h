@@ -46,17 +46,20 @@ private:
         std::int32_t row = 0; // first row of the name; 0: free slot
     };
 
-    // A survey line read: its fields as UTF-8 in the chunk's text.
+    // A survey line read: its bytes in the chunk's text, its name as UTF-8
+    // in the chunk's names.
     struct Line
     {
         std::uint32_t hash = 0;
-        std::array<std::uint32_t, 6> bounds{}; // key, X, Y, Z, description
+        std::uint32_t begin = 0, end = 0;
+        std::uint32_t nameBegin = 0, nameEnd = 0;
     };
     struct Chunk
     {
         std::vector<Line> lines;
         size_t count = 0; // lines read whole
         std::string text;
+        std::string names;
     };
 
     // A hash's first slot, from its top bits (hashes are 31-bit), and the
@@ -72,9 +75,14 @@ private:
     // Writes the lines of the chunk whose names fall to part (of parts), in
     // file order. A name falls to one part only, so parts may run side by
     // side and each row still ends with its name's last line.
+    struct Scratch
+    {
+        std::vector<std::uint32_t> mine;
+        std::string utf8;
+    };
     template<class Writer>
-    void pairLines(const Chunk &chunk, unsigned part, unsigned parts, Writer &writer,
-                   std::vector<std::uint32_t> &scratch) const;
+    void pairLines(const CoordinateReader &file, const Chunk &chunk, unsigned part, unsigned parts, Writer &writer,
+                   Scratch &scratch) const;
     void readSurveyOnWorkers(CoordinateReader &file);
 
     ResultsTable &m_table;
