@@ -96,7 +96,8 @@ void runSlices(int workers, Slice &&slice)
 // (each stopping at its first unreadable row), then the window is written in
 // order up to the first unreadable row, where the row-by-row error is raised.
 constexpr int kWindowRows = 1 << 16;
-constexpr int kRowsPerWorker = 8192;
+// About a millisecond of grading: well above what starting a thread costs.
+constexpr int kRowsPerWorker = 2048;
 
 int workerCount(int rows)
 {
@@ -122,16 +123,19 @@ void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QS
     const std::string ok = TranslateText(QStringLiteral("OK")).toStdString();
     const std::string failed = TranslateText(QStringLiteral("REPROVADO")).toStdString();
 
-    std::vector<GradedRow> graded(size_t(std::min(n, kWindowRows)));
+    // Windows of equal size, so that the last is not left to a few workers.
+    const int windows = (n + kWindowRows - 1) / kWindowRows;
+    const int windowRows = (n + windows - 1) / windows;
+    std::vector<GradedRow> graded(static_cast<size_t>(windowRows));
     // One writer a slice, kept over the windows: the table takes their rows'
     // texts over, and tells its listener once, when they are destroyed.
     std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
-    for (int w = workerCount(std::min(n, kWindowRows)); w > 0; --w)
+    for (int w = workerCount(windowRows); w > 0; --w)
         writers.push_back(
             std::make_unique<ResultsTable::RowWriter>(table, std::initializer_list<quint32>{kStatusGreen, kStatusRed}));
     table.storeRows(n + 1);
-    for (int first = 1; first <= n; first += kWindowRows) {
-        const int count = std::min(kWindowRows, n - first + 1);
+    for (int first = 1; first <= n; first += windowRows) {
+        const int count = std::min(windowRows, n - first + 1);
         const int workers = workerCount(count);
         auto sliceBegin = [&](int w) { return first + int(std::int64_t(count) * w / workers); };
         std::vector<int> firstBad(size_t(workers), first + count); // per worker, first + count: none
