@@ -1,17 +1,16 @@
 #include "comparison/CoordinateReader.h"
 
 #include "comparison/ResultsTable.h"
+#include "comparison/WorkRounds.h"
 #include "platform/Conversions.h"
 #include "platform/Cp1252.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <barrier>
 #include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -123,11 +122,13 @@ struct LineChunk
     }
 };
 
-int readReferenceOnWorkers(CoordinateReader &file, ResultsTable &table, unsigned parts)
+// The calling thread reads the next chunk of lines while the other threads
+// make rows of the one before, a few lines a part; once it has read, the
+// calling thread takes parts too.
+int readReferenceOnWorkers(CoordinateReader &file, ResultsTable &table, unsigned workers)
 {
+    constexpr unsigned kParts = 64;
     std::array<LineChunk, 2> chunks;
-    size_t current = 0;
-    bool stop = false;
     int n = 0;
     std::exception_ptr readError;
     // Lines are read whole into the chunk; on a read error those read before
@@ -150,65 +151,28 @@ int readReferenceOnWorkers(CoordinateReader &file, ResultsTable &table, unsigned
         }
     };
 
-    std::mutex errorLock;
-    std::exception_ptr workerError;
-    std::barrier sync(std::ptrdiff_t(parts) + 1);
     std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
-    for (unsigned w = 0; w < parts; ++w)
+    std::vector<std::string> utf8;
+    // Destroyed first: its threads use what is above.
+    WorkRounds rounds(workers - 1);
+    for (unsigned t = 0; t < rounds.threads(); ++t)
         writers.push_back(std::make_unique<ResultsTable::RowWriter>(table));
-    auto work = [&](unsigned part) {
-        std::string utf8;
-        for (;;) {
-            sync.arrive_and_wait(); // a chunk is ready, or the end
-            if (stop)
-                return;
-            const LineChunk &chunk = chunks[current];
-            const size_t count = chunk.ends.size();
-            try {
-                for (size_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i)
-                    writeReferenceRow(file, chunk.line(i), *writers[part], chunk.firstRow + int(i), utf8);
-            } catch (...) {
-                const std::lock_guard lock(errorLock);
-                if (!workerError)
-                    workerError = std::current_exception();
-            }
-            sync.arrive_and_wait(); // done with it
-        }
-    };
-    std::vector<std::jthread> threads;
-    threads.reserve(parts);
-    try {
-        for (unsigned w = 0; w < parts; ++w)
-            threads.emplace_back(work, w);
-    } catch (...) {
-        // The workers started are let go; the lines are then read here.
-        stop = true;
-        for (size_t w = threads.size(); w < parts; ++w)
-            sync.arrive_and_drop();
-        sync.arrive_and_wait();
-        threads.clear();
-        writers.clear();
-        return readReferencePoints(file, table, 1);
-    }
-
-    read(chunks[0]);
+    utf8.resize(rounds.threads());
+    size_t current = 0;
+    read(chunks[current]);
     while (!chunks[current].ends.empty()) {
-        // Rows are stored while the workers wait, never while they write.
+        // Rows are stored between rounds, never while the threads write.
         table.storeRows(n + 1);
-        sync.arrive_and_wait(); // the workers take chunks[current]
+        const LineChunk &chunk = chunks[current];
+        rounds.start(kParts, [&](unsigned part, unsigned thread) {
+            const size_t count = chunk.ends.size();
+            for (size_t i = count * part / kParts, end = count * (part + 1) / kParts; i < end; ++i)
+                writeReferenceRow(file, chunk.line(i), *writers[thread], chunk.firstRow + int(i), utf8[thread]);
+        });
         read(chunks[current ^ 1]);
-        sync.arrive_and_wait(); // and are done with it
-        if (workerError)
-            break;
+        rounds.finish();
         current ^= 1;
     }
-    stop = true;
-    sync.arrive_and_wait();
-    threads.clear();
-    // The writers hand their rows' texts to the table as they go.
-    writers.clear();
-    if (workerError)
-        std::rethrow_exception(workerError);
     if (readError)
         std::rethrow_exception(readError);
     return n;

@@ -3,6 +3,7 @@
 #include "comparison/Dictionary.h"
 #include "comparison/FormatField.h"
 #include "comparison/ResultsTable.h"
+#include "comparison/WorkRounds.h"
 #include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 
@@ -65,25 +66,6 @@ void writeRow(Writer &writer, int r, const GradedRow &g, std::string_view ok, st
         writer.setFontCellColor(ResultsTable::ColSitX + a, r, g.pass[a] ? kStatusGreen : kStatusRed);
 }
 
-// Runs slice(0) to slice(workers - 1) side by side. A worker that cannot be
-// started leaves its slice to this thread; the workers started are joined
-// whatever happens.
-template<class Slice>
-void runSlices(int workers, Slice &&slice)
-{
-    std::vector<std::jthread> threads;
-    int w = 1;
-    try {
-        threads.reserve(size_t(workers) - 1);
-        for (; w < workers; ++w)
-            threads.emplace_back(slice, w);
-    } catch (const std::exception &) {
-    }
-    for (; w < workers; ++w)
-        slice(w);
-    slice(0);
-}
-
 // Raises the conversion error of the first text of row r that is not a number.
 [[noreturn]] void raiseRowError(const ResultsTable &table, int r)
 {
@@ -92,17 +74,19 @@ void runSlices(int workers, Slice &&slice)
     throw EConvertError(QStringLiteral("grading row %1").arg(r)); // unreachable: the row failed to read
 }
 
-// Rows are graded in windows: the workers grade a window's rows side by side
-// (each stopping at its first unreadable row), then the window is written in
-// order up to the first unreadable row, where the row-by-row error is raised.
+// Rows are graded in windows: the threads grade a window's rows side by side,
+// a few hundred rows a part (each part stopping at its first unreadable
+// row), then write them up to the first unreadable row, where the row-by-row
+// error is raised.
 constexpr int kWindowRows = 1 << 16;
-// About a millisecond of grading: well above what starting a thread costs.
-constexpr int kRowsPerWorker = 2048;
+constexpr int kPartRows = 512;
+// About a millisecond of grading a thread: well above what starting one costs.
+constexpr int kRowsPerThread = 2048;
 
-int workerCount(int rows)
+unsigned threadCount(int rows)
 {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(rows / kRowsPerWorker, 1, std::min(cores, 8));
+    return unsigned(std::clamp(rows / kRowsPerThread, 1, std::min(cores, 8)));
 }
 
 } // namespace
@@ -123,51 +107,37 @@ void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QS
     const std::string ok = TranslateText(QStringLiteral("OK")).toStdString();
     const std::string failed = TranslateText(QStringLiteral("REPROVADO")).toStdString();
 
-    // Windows of equal size, so that the last is not left to a few workers.
+    // Windows of equal size, so that the last is not left to a few threads.
     const int windows = (n + kWindowRows - 1) / kWindowRows;
     const int windowRows = (n + windows - 1) / windows;
     std::vector<GradedRow> graded(static_cast<size_t>(windowRows));
-    // One writer a slice, kept over the windows: the table takes their rows'
+    table.storeRows(n + 1);
+    // One writer a thread, kept over the windows: the table takes their rows'
     // texts over, and tells its listener once, when they are destroyed.
     std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
-    for (int w = workerCount(windowRows); w > 0; --w)
+    // Destroyed first: its threads use what is above.
+    WorkRounds rounds(threadCount(windowRows) - 1);
+    for (unsigned t = 0; t < rounds.threads(); ++t)
         writers.push_back(
             std::make_unique<ResultsTable::RowWriter>(table, std::initializer_list<quint32>{kStatusGreen, kStatusRed}));
-    table.storeRows(n + 1);
+    std::vector<int> firstBad;
     for (int first = 1; first <= n; first += windowRows) {
         const int count = std::min(windowRows, n - first + 1);
-        const int workers = workerCount(count);
-        auto sliceBegin = [&](int w) { return first + int(std::int64_t(count) * w / workers); };
-        std::vector<int> firstBad(size_t(workers), first + count); // per worker, first + count: none
-        std::vector<std::exception_ptr> failure(static_cast<size_t>(workers));
-        runSlices(workers, [&](int w) {
-            try {
-                for (int r = sliceBegin(w), end = sliceBegin(w + 1); r < end; ++r)
-                    if (!gradeRow(table, r, tolerance, graded[size_t(r - first)])) {
-                        firstBad[size_t(w)] = r;
-                        return;
-                    }
-            } catch (...) {
-                failure[size_t(w)] = std::current_exception();
-            }
+        const unsigned parts = unsigned((count + kPartRows - 1) / kPartRows);
+        auto partBegin = [&](unsigned p) { return first + std::min(count, int(p) * kPartRows); };
+        firstBad.assign(parts, first + count); // per part, first + count: none
+        rounds.run(parts, [&](unsigned p, unsigned) {
+            for (int r = partBegin(p), end = partBegin(p + 1); r < end; ++r)
+                if (!gradeRow(table, r, tolerance, graded[size_t(r - first)])) {
+                    firstBad[p] = r;
+                    return;
+                }
         });
-        for (const std::exception_ptr &e : failure)
-            if (e)
-                std::rethrow_exception(e);
-        // The rows before the first unreadable one are written, each slice by
-        // its own writer.
         const int bad = *std::min_element(firstBad.begin(), firstBad.end());
-        runSlices(workers, [&](int w) {
-            try {
-                for (int r = sliceBegin(w), end = std::min(sliceBegin(w + 1), bad); r < end; ++r)
-                    writeRow(*writers[size_t(w)], r, graded[size_t(r - first)], ok, failed);
-            } catch (...) {
-                failure[size_t(w)] = std::current_exception();
-            }
+        rounds.run(parts, [&](unsigned p, unsigned thread) {
+            for (int r = partBegin(p), end = std::min(partBegin(p + 1), bad); r < end; ++r)
+                writeRow(*writers[thread], r, graded[size_t(r - first)], ok, failed);
         });
-        for (const std::exception_ptr &e : failure)
-            if (e)
-                std::rethrow_exception(e);
         if (bad < first + count) {
             writers.clear();
             raiseRowError(table, bad);

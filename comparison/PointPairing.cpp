@@ -2,16 +2,15 @@
 
 #include "comparison/CoordinateReader.h"
 #include "comparison/ResultsTable.h"
+#include "comparison/WorkRounds.h"
 #include "platform/Conversions.h"
 #include "platform/Cp1252.h"
 
 #include <algorithm>
-#include <barrier>
 #include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -34,6 +33,9 @@ inline std::uint64_t mix(std::uint64_t h)
 // Below this many rows the threads cost more than they bring.
 constexpr int kRowsForWorkers = 1 << 15;
 constexpr unsigned kMaxWorkers = 8;
+// Parts of a chunk, taken by the threads as they come free: enough that a
+// thread held back by the load holds up little of it.
+constexpr unsigned kParts = 64;
 // A chunk is a few milliseconds of reading: long enough that the workers'
 // start and stop per chunk is lost in it, short enough to stay in cache.
 constexpr size_t kChunkLines = 8192;
@@ -152,16 +154,11 @@ void PointPairing::readChunk(CoordinateReader &file, Chunk &chunk) const
 // before they are used, so that the cache misses overlap instead of
 // queueing.
 template<class Writer>
-void PointPairing::pairLines(const CoordinateReader &file, const Chunk &chunk, unsigned part, unsigned parts,
-                             Writer &writer, Scratch &scratch) const
+void PointPairing::pairLines(const CoordinateReader &file, const Chunk &chunk, std::span<const std::uint32_t> mine,
+                             Writer &writer, std::string &utf8) const
 {
     using L = CoordinateLayout;
     constexpr std::array<L::Field, 4> kSurveyFields = {L::X, L::Y, L::Z, L::Description};
-    std::vector<std::uint32_t> &mine = scratch.mine;
-    mine.clear();
-    for (size_t i = 0; i < chunk.count; ++i)
-        if (partOf(chunk.lines[i].hash, parts) == part)
-            mine.push_back(std::uint32_t(i));
     const size_t n = mine.size();
     // The row each line likely goes to, found a stage ahead.
     std::array<std::int32_t, kFetchAhead> likely{};
@@ -190,14 +187,14 @@ void PointPairing::pairLines(const CoordinateReader &file, const Chunk &chunk, u
             continue;
         const std::string_view line = std::string_view(chunk.text).substr(p.begin, p.end - p.begin);
         std::array<size_t, 5> bounds{};
-        scratch.utf8.clear();
+        utf8.clear();
         for (size_t f = 0; f < kSurveyFields.size(); ++f) {
-            cp1252::appendUtf8(scratch.utf8, file.field(line, kSurveyFields[f]));
-            bounds[f + 1] = scratch.utf8.size();
+            cp1252::appendUtf8(utf8, file.field(line, kSurveyFields[f]));
+            bounds[f + 1] = utf8.size();
         }
         std::array<std::string_view, 4> cells;
         for (size_t c = 0; c < cells.size(); ++c)
-            cells[c] = std::string_view(scratch.utf8).substr(bounds[c], bounds[c + 1] - bounds[c]);
+            cells[c] = std::string_view(utf8).substr(bounds[c], bounds[c + 1] - bounds[c]);
         if (!(s->hash & kSharedName)) {
             writer.setCells(ResultsTable::ColX1, s->row, cells);
             continue;
@@ -214,104 +211,90 @@ void PointPairing::readSurvey(CoordinateReader &file)
         return;
     }
     Chunk chunk;
-    Scratch scratch;
+    std::string utf8;
+    auto pairAll = [&] { pairLines(file, chunk, std::span(chunk.order).first(chunk.count), m_table, utf8); };
     for (;;) {
         try {
             readChunk(file, chunk);
         } catch (...) {
             // A read error keeps what the lines before it wrote, as pairing
             // them one by one would have.
-            pairLines(file, chunk, 0, 1, m_table, scratch);
+            sortChunk(chunk, 1);
+            pairAll();
             throw;
         }
         if (chunk.count == 0)
             return;
-        pairLines(file, chunk, 0, 1, m_table, scratch);
+        sortChunk(chunk, 1);
+        pairAll();
     }
 }
 
-// The calling thread reads the next chunk while the workers write the rows
-// of the one before, each worker the names that fall to it.
+void PointPairing::sortChunk(Chunk &chunk, unsigned parts)
+{
+    chunk.order.resize(chunk.count);
+    chunk.partBegin.assign(size_t(parts) + 1, 0);
+    if (parts == 1) {
+        for (size_t i = 0; i < chunk.count; ++i)
+            chunk.order[i] = std::uint32_t(i);
+        chunk.partBegin[1] = std::uint32_t(chunk.count);
+        return;
+    }
+    // Lines stay in file order within their part.
+    for (size_t i = 0; i < chunk.count; ++i)
+        ++chunk.partBegin[partOf(chunk.lines[i].hash, parts) + 1];
+    for (unsigned p = 0; p < parts; ++p)
+        chunk.partBegin[p + 1] += chunk.partBegin[p];
+    std::vector<std::uint32_t> &next = chunk.partNext;
+    next.assign(chunk.partBegin.begin(), chunk.partBegin.end() - 1);
+    for (size_t i = 0; i < chunk.count; ++i)
+        chunk.order[next[partOf(chunk.lines[i].hash, parts)]++] = std::uint32_t(i);
+}
+
+// The calling thread reads the next chunk while the other threads write the
+// rows of the one before, part by part, each part the names that fall to it;
+// once it has read, the calling thread takes parts too.
 void PointPairing::readSurveyOnWorkers(CoordinateReader &file)
 {
-    const unsigned parts = m_workers;
     m_table.storeRows(m_table.rowCount());
     std::array<Chunk, 2> chunks;
-    size_t current = 0;
-    bool stop = false;
-    std::mutex errorLock;
-    std::exception_ptr workerError;
-    std::barrier sync(std::ptrdiff_t(parts) + 1);
-    {
-        std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
-        for (unsigned w = 0; w < parts; ++w)
-            writers.push_back(std::make_unique<ResultsTable::RowWriter>(m_table));
-        auto work = [&](unsigned part) {
-            Scratch scratch;
-            for (;;) {
-                sync.arrive_and_wait(); // a chunk is ready, or the end
-                if (stop)
-                    return;
-                try {
-                    pairLines(file, chunks[current], part, parts, *writers[part], scratch);
-                } catch (...) {
-                    const std::lock_guard lock(errorLock);
-                    if (!workerError)
-                        workerError = std::current_exception();
-                }
-                sync.arrive_and_wait(); // done with it
-            }
-        };
-        std::vector<std::jthread> threads;
-        threads.reserve(parts);
-        try {
-            for (unsigned w = 0; w < parts; ++w)
-                threads.emplace_back(work, w);
-        } catch (...) {
-            // The workers started are let go; the lines are then written here.
-            stop = true;
-            for (size_t w = threads.size(); w < parts; ++w)
-                sync.arrive_and_drop();
-            sync.arrive_and_wait();
-            threads.clear();
-            writers.clear();
-            m_workers = 1;
-            readSurvey(file);
-            return;
-        }
+    std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
+    std::vector<std::string> utf8;
+    // Destroyed first: its threads use what is above.
+    WorkRounds rounds(m_workers - 1);
+    for (unsigned t = 0; t < rounds.threads(); ++t)
+        writers.push_back(std::make_unique<ResultsTable::RowWriter>(m_table));
+    utf8.resize(rounds.threads());
 
-        std::exception_ptr readError;
-        auto read = [&](Chunk &chunk) {
-            if (readError) {
-                chunk.count = 0;
-                return;
-            }
+    std::exception_ptr readError;
+    auto read = [&](Chunk &chunk) {
+        chunk.count = 0;
+        if (!readError) {
             try {
                 readChunk(file, chunk);
             } catch (...) {
                 // The lines read whole before the error are still written.
                 readError = std::current_exception();
             }
-        };
-        read(chunks[0]);
-        while (chunks[current].count > 0) {
-            sync.arrive_and_wait(); // the workers take chunks[current]
-            read(chunks[current ^ 1]);
-            sync.arrive_and_wait(); // and are done with it
-            if (workerError)
-                break;
-            current ^= 1;
         }
-        stop = true;
-        sync.arrive_and_wait();
-        threads.clear();
-        // The writers hand their rows' texts to the table as they go.
-        writers.clear();
-        if (workerError)
-            std::rethrow_exception(workerError);
-        if (readError)
-            std::rethrow_exception(readError);
+        sortChunk(chunk, kParts);
+    };
+    size_t current = 0;
+    read(chunks[current]);
+    while (chunks[current].count > 0) {
+        const Chunk &chunk = chunks[current];
+        rounds.start(kParts, [&](unsigned part, unsigned thread) {
+            const std::span<const std::uint32_t> lines =
+                std::span(chunk.order)
+                    .subspan(chunk.partBegin[part], chunk.partBegin[part + 1] - chunk.partBegin[part]);
+            pairLines(file, chunk, lines, *writers[thread], utf8[thread]);
+        });
+        read(chunks[current ^ 1]);
+        rounds.finish();
+        current ^= 1;
     }
+    if (readError)
+        std::rethrow_exception(readError);
 }
 
 int PointPairing::deleteRowsWithoutSurveyY(ResultsTable &table)

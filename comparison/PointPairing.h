@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,10 @@ private:
         size_t count = 0; // lines read whole
         std::string text;
         std::string names;
+        // Line numbers by part (sortChunk): part p's from partBegin[p].
+        std::vector<std::uint32_t> order;
+        std::vector<std::uint32_t> partBegin;
+        std::vector<std::uint32_t> partNext;
     };
 
     // A hash's first slot, from its top bits (hashes are 31-bit), and the
@@ -72,17 +77,13 @@ private:
     // Reads point lines into chunk until it is full or the file ends. On a
     // read error its count still tells how many were read whole.
     void readChunk(CoordinateReader &file, Chunk &chunk) const;
-    // Writes the lines of the chunk whose names fall to part (of parts), in
-    // file order. A name falls to one part only, so parts may run side by
-    // side and each row still ends with its name's last line.
-    struct Scratch
-    {
-        std::vector<std::uint32_t> mine;
-        std::string utf8;
-    };
+    static void sortChunk(Chunk &chunk, unsigned parts);
+    // Writes the given lines of the chunk in the given order. The lines of a
+    // name all fall to one part, so parts may run side by side and each row
+    // still ends with its name's last line.
     template<class Writer>
-    void pairLines(const CoordinateReader &file, const Chunk &chunk, unsigned part, unsigned parts, Writer &writer,
-                   Scratch &scratch) const;
+    void pairLines(const CoordinateReader &file, const Chunk &chunk, std::span<const std::uint32_t> lines,
+                   Writer &writer, std::string &utf8) const;
     void readSurveyOnWorkers(CoordinateReader &file);
 
     ResultsTable &m_table;
