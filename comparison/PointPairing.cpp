@@ -78,17 +78,33 @@ PointPairing::PointPairing(ResultsTable &table, int workers) : m_table(table)
     const size_t capacity = std::max<size_t>(16, size_t(rows) + size_t(rows) / 2);
     m_slots.resize(capacity);
     m_capacity = std::uint32_t(capacity);
-    // From the last row up, so that each name's chain runs in table order;
-    // hashes go a block ahead so the slots' cache misses overlap.
-    constexpr int kBlock = 64;
-    std::array<std::uint32_t, kBlock> hashes;
-    for (int top = rows - 1; top >= 1; top -= kBlock) {
-        const int count = std::min(kBlock, top);
-        for (int i = 0; i < count; ++i) {
-            hashes[size_t(i)] = hashName(table.cell(ResultsTable::ColPoint, top - i));
+    // Names are hashed a window at a time, on several threads when there are
+    // many, then put in from the last row up, so that each name's chain runs
+    // in table order; the slots are fetched a block ahead so that their cache
+    // misses overlap.
+    constexpr int kWindow = 1 << 16, kPartRows = 1024, kBlock = 64;
+    std::vector<std::uint32_t> hashes(size_t(std::min(kWindow, std::max(rows - 1, 0))));
+    std::unique_ptr<WorkRounds> rounds;
+    if (m_workers > 1)
+        rounds = std::make_unique<WorkRounds>(m_workers - 1);
+    for (int top = rows - 1; top >= 1; top -= kWindow) {
+        // Rows top, top - 1, ..., top - count + 1; hashes[i] is row top - i's.
+        const int count = std::min(kWindow, top);
+        auto hashPart = [&](unsigned part, unsigned) {
+            for (int i = int(part) * kPartRows, end = std::min(count, i + kPartRows); i < end; ++i)
+                hashes[size_t(i)] = hashName(table.cell(ResultsTable::ColPoint, top - i));
+        };
+        const unsigned parts = unsigned((count + kPartRows - 1) / kPartRows);
+        if (rounds)
+            rounds->run(parts, hashPart);
+        else
+            for (unsigned p = 0; p < parts; ++p)
+                hashPart(p, 0);
+        for (int i = 0; i < std::min(kBlock, count); ++i)
             __builtin_prefetch(&m_slots[home(hashes[size_t(i)])], 1);
-        }
         for (int i = 0; i < count; ++i) {
+            if (i + kBlock < count)
+                __builtin_prefetch(&m_slots[home(hashes[size_t(i + kBlock)])], 1);
             const int r = top - i;
             const std::uint32_t h = hashes[size_t(i)];
             for (std::uint32_t s = home(h);; s = following(s)) {
