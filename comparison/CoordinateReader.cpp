@@ -46,18 +46,26 @@ void CoordinateReader::readPointLine()
 void CoordinateReader::setProgress(WorkProgress progress)
 {
     m_progress = std::move(progress);
+    m_countBytes = bool(m_progress);
     m_fileBytes = std::max<qint64>(1, QFileInfo(m_file.path()).size());
+}
+
+WorkProgress CoordinateReader::takeProgress()
+{
+    WorkProgress p;
+    std::swap(p, m_progress);
+    return p;
 }
 
 void CoordinateReader::lineRead()
 {
-    if (!m_progress)
+    if (!m_countBytes)
         return;
     m_bytesRead += qint64(m_line.size()) + 1;
-    if (++m_linesToReport < 16384)
+    if (!m_progress || ++m_linesToReport < 16384)
         return;
     m_linesToReport = 0;
-    m_progress(std::min(1.0, double(m_bytesRead) / double(m_fileBytes)));
+    m_progress(fractionRead());
 }
 
 void CoordinateReader::appendPointLine(std::string &out)
@@ -153,6 +161,7 @@ int readReferenceOnWorkers(CoordinateReader &file, ResultsTable &table, unsigned
 
     std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
     std::vector<std::string> utf8;
+    const WorkProgress progress = file.takeProgress();
     // Destroyed first: its threads use what is above.
     WorkRounds rounds(workers - 1);
     for (unsigned t = 0; t < rounds.threads(); ++t)
@@ -171,6 +180,9 @@ int readReferenceOnWorkers(CoordinateReader &file, ResultsTable &table, unsigned
         });
         read(chunks[current ^ 1]);
         rounds.finish();
+        // Reported only here, with no thread writing the table.
+        if (progress)
+            progress(file.fractionRead());
         current ^= 1;
     }
     if (readError)

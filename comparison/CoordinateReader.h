@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 
 #include <QString>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -45,13 +46,20 @@ public:
     // Reports the share of the file's bytes read so far, every few thousand
     // lines.
     void setProgress(WorkProgress progress);
+    // Stops the reports and hands the report over, for a caller that
+    // reports fractionRead() at moments of its own: while other threads
+    // write the table, a report (which may repaint the window) must wait.
+    WorkProgress takeProgress();
+    // The share of the file's bytes read so far, once a progress was set.
+    double fractionRead() const { return std::min(1.0, double(m_bytesRead) / double(m_fileBytes)); }
 
 private:
     void lineRead();
 
     TextFileReader m_file;
     WorkProgress m_progress;
-    qint64 m_fileBytes = 0;
+    qint64 m_fileBytes = 1;
+    bool m_countBytes = false;
     qint64 m_bytesRead = 0;
     unsigned m_linesToReport = 0;
     CoordinateLayout m_layout;

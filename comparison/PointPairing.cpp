@@ -276,6 +276,7 @@ void PointPairing::readSurveyOnWorkers(CoordinateReader &file)
     std::array<Chunk, 2> chunks;
     std::vector<std::unique_ptr<ResultsTable::RowWriter>> writers;
     std::vector<std::string> utf8;
+    const WorkProgress progress = file.takeProgress();
     // Destroyed first: its threads use what is above.
     WorkRounds rounds(m_workers - 1);
     for (unsigned t = 0; t < rounds.threads(); ++t)
@@ -307,6 +308,9 @@ void PointPairing::readSurveyOnWorkers(CoordinateReader &file)
         });
         read(chunks[current ^ 1]);
         rounds.finish();
+        // Reported only here, with no thread writing the table.
+        if (progress)
+            progress(file.fractionRead());
         current ^= 1;
     }
     if (readError)

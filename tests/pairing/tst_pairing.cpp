@@ -149,6 +149,39 @@ private Q_SLOTS:
         }
     }
 
+    // A progress report may repaint the window, so it comes only while no
+    // other thread writes the table: the survey lines, which pair the rows
+    // from the last up, have then written rows n - m + 1 to n and no other.
+    void progressSeesWholeLines()
+    {
+        constexpr int kPoints = 60000;
+        TempSuiteFolder folder;
+        ResultsTable table;
+        QByteArray survey;
+        for (int r = 1; r <= kPoints; ++r) {
+            table.setCells(0, r, {"P" + std::to_string(r), "1", "2", "3", ""});
+            const QByteArray name = "P" + QByteArray::number(kPoints + 1 - r);
+            survey += cooLine({name, "1.5", "2.5", "3.5", "PINO"}) + "\r\n";
+        }
+        table.setRowCount(kPoints + 1);
+        const QString path = folder.write(QStringLiteral("survey.coo"), survey);
+        int reports = 0, lastWritten = 0;
+        QString fault;
+        readSurveyFile(table, path, 1, [&](double) {
+            ++reports;
+            int m = 0;
+            while (m < kPoints && table.cell(ResultsTable::ColDesc1, kPoints - m) == "PINO")
+                ++m;
+            lastWritten = m;
+            for (int r = kPoints - m; r >= 1 && fault.isEmpty(); --r)
+                if (!table.cell(ResultsTable::ColX1, r).empty())
+                    fault = QStringLiteral("row %1 written before row %2").arg(r).arg(kPoints - m);
+        });
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(reports >= 2);
+        QCOMPARE(lastWritten, kPoints);
+    }
+
     // A reference and a survey far larger than the batches in flight, read
     // by the readers' own functions, against the same files put into a table
     // cell by cell, paired through a plain map of names and compacted by

@@ -458,6 +458,34 @@ private Q_SLOTS:
                                          .arg(many.cellText(c, r), one.cellText(c, r))));
     }
 
+    // A progress report may repaint the window, so it comes only while no
+    // other thread writes the table: each report finds whole rows 1 to k
+    // written and none after them, and the last finds every row.
+    void progressSeesWholeRows()
+    {
+        constexpr int kPoints = 60000;
+        QList<QByteArray> lines;
+        for (int i = 1; i <= kPoints; ++i)
+            lines << coo("P" + QByteArray::number(i), "200.5", "100.25", "3.125", "MARCO");
+        const QString path = m_suite->write(QStringLiteral("ref.coo"), file(lines));
+        int reports = 0, lastWhole = 0;
+        QString fault;
+        readReferenceFile(m_table, path, 1, [&](double) {
+            ++reports;
+            int &k = lastWhole;
+            k = 0;
+            while (k < kPoints && m_table.cell(ResultsTable::ColDesc0, k + 1) == "MARCO")
+                ++k;
+            for (int r = k + 1; r <= kPoints && fault.isEmpty(); ++r)
+                if (!m_table.cell(ResultsTable::ColPoint, r).empty())
+                    fault = QStringLiteral("row %1 written before row %2").arg(r).arg(k + 1);
+        });
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(reports >= 2);
+        QCOMPARE(lastWhole, kPoints);
+        QCOMPARE(m_table.rowCount(), kPoints + 1);
+    }
+
     // A read error in mid-file keeps what the lines before it wrote. The
     // reference reader leaves RowCount at 4; the survey reader neither
     // deletes nor grades. A table of many rows is paired on worker threads.
