@@ -354,7 +354,12 @@ void ResultsTable::RowWriter::setFontCellColor(int col, int row, quint32 color)
 
 ResultsTable::RowWriter::~RowWriter()
 {
-    m_table.m_arena.adopt(m_arena);
+    try {
+        m_table.m_arena.adopt(m_arena);
+    } catch (const std::bad_alloc &) {
+        // The rows' texts must stay where they are: kept mapped, unaccounted.
+        m_arena.abandon();
+    }
     m_table.m_wideBlocks += m_wideBlocks;
     if (m_changedShown)
         m_table.changed();

@@ -129,6 +129,14 @@ void TextArena::adopt(TextArena &other)
     other.m_mapped = other.m_live = 0;
 }
 
+void TextArena::abandon() noexcept
+{
+    m_chunks.clear();
+    m_free.fill(nullptr);
+    m_next = m_end = nullptr;
+    m_mapped = m_live = 0;
+}
+
 void TextArena::swap(TextArena &other) noexcept
 {
     std::swap(m_free, other.m_free);

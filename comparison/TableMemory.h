@@ -80,6 +80,9 @@ public:
     // Takes over other's chunks and their texts, which stay where they are;
     // other is left empty.
     void adopt(TextArena &other);
+    // Forgets every chunk without giving it back: for texts that must stay
+    // where they are when adopt cannot take them (out of memory).
+    void abandon() noexcept;
 
     // Bytes mapped from the system, and bytes of live texts in them.
     std::size_t reserved() const { return m_mapped; }
