@@ -167,24 +167,22 @@ int readReferenceOnWorkers(CoordinateReader &file, ResultsTable &table, unsigned
     for (unsigned t = 0; t < rounds.threads(); ++t)
         writers.push_back(std::make_unique<ResultsTable::RowWriter>(table));
     utf8.resize(rounds.threads());
-    size_t current = 0;
-    read(chunks[current]);
-    while (!chunks[current].ends.empty()) {
-        // Rows are stored between rounds, never while the threads write.
-        table.storeRows(n + 1);
-        const LineChunk &chunk = chunks[current];
-        rounds.start(kParts, [&](unsigned part, unsigned thread) {
-            const size_t count = chunk.ends.size();
-            for (size_t i = count * part / kParts, end = count * (part + 1) / kParts; i < end; ++i)
-                writeReferenceRow(file, chunk.line(i), *writers[thread], chunk.firstRow + int(i), utf8[thread]);
+    rounds.readAhead(
+        chunks, read, [](const LineChunk &chunk) { return chunk.ends.empty(); },
+        [&](const LineChunk &chunk) {
+            // Rows are stored between rounds, never while the threads write.
+            table.storeRows(n + 1);
+            rounds.start(kParts, [&](unsigned part, unsigned thread) {
+                const size_t count = chunk.ends.size();
+                for (size_t i = count * part / kParts, end = count * (part + 1) / kParts; i < end; ++i)
+                    writeReferenceRow(file, chunk.line(i), *writers[thread], chunk.firstRow + int(i), utf8[thread]);
+            });
+        },
+        [&] {
+            // Reported only here, with no thread writing the table.
+            if (progress)
+                progress(file.fractionRead());
         });
-        read(chunks[current ^ 1]);
-        rounds.finish();
-        // Reported only here, with no thread writing the table.
-        if (progress)
-            progress(file.fractionRead());
-        current ^= 1;
-    }
     if (readError)
         std::rethrow_exception(readError);
     return n;

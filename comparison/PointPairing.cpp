@@ -296,23 +296,21 @@ void PointPairing::readSurveyOnWorkers(CoordinateReader &file)
         }
         sortChunk(chunk, kParts);
     };
-    size_t current = 0;
-    read(chunks[current]);
-    while (chunks[current].count > 0) {
-        const Chunk &chunk = chunks[current];
-        rounds.start(kParts, [&](unsigned part, unsigned thread) {
-            const std::span<const std::uint32_t> lines =
-                std::span(chunk.order)
-                    .subspan(chunk.partBegin[part], chunk.partBegin[part + 1] - chunk.partBegin[part]);
-            pairLines(file, chunk, lines, *writers[thread], utf8[thread]);
+    rounds.readAhead(
+        chunks, read, [](const Chunk &chunk) { return chunk.count == 0; },
+        [&](const Chunk &chunk) {
+            rounds.start(kParts, [&](unsigned part, unsigned thread) {
+                const std::span<const std::uint32_t> lines =
+                    std::span(chunk.order)
+                        .subspan(chunk.partBegin[part], chunk.partBegin[part + 1] - chunk.partBegin[part]);
+                pairLines(file, chunk, lines, *writers[thread], utf8[thread]);
+            });
+        },
+        [&] {
+            // Reported only here, with no thread writing the table.
+            if (progress)
+                progress(file.fractionRead());
         });
-        read(chunks[current ^ 1]);
-        rounds.finish();
-        // Reported only here, with no thread writing the table.
-        if (progress)
-            progress(file.fractionRead());
-        current ^= 1;
-    }
     if (readError)
         std::rethrow_exception(readError);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -37,6 +39,25 @@ public:
     void finish();
     // start and finish.
     void run(unsigned parts, Work work);
+
+    // Reads chunks on the calling thread while the threads work on the one
+    // read before: read(chunk) fills the other of two chunks (empty at the
+    // end of the input), startRound(chunk) starts a round on a full one, and
+    // between() runs after each round, when no part is running.
+    template<class Chunk, class Read, class IsEmpty, class StartRound, class Between>
+    void readAhead(std::array<Chunk, 2> &chunks, Read &&read, IsEmpty &&isEmpty, StartRound &&startRound,
+                   Between &&between)
+    {
+        size_t current = 0;
+        read(chunks[current]);
+        while (!isEmpty(chunks[current])) {
+            startRound(chunks[current]);
+            read(chunks[current ^ 1]);
+            finish();
+            between();
+            current ^= 1;
+        }
+    }
 
 private:
     // A round's number in the high half, the next part to take in the low.
