@@ -3,6 +3,7 @@
 // Tables, point lines and files of the deformation file format, and a full
 // disk, shared by the suites of the deformation files.
 
+#include "TableRows.h"
 #include "comparison/DeformationFileHeader.h"
 #include "comparison/ResultsTable.h"
 
@@ -11,8 +12,6 @@
 #include <QStringList>
 #include <csignal>
 #include <sys/resource.h>
-
-using Rows = QList<QStringList>;
 
 inline const QByteArray kCrLf("\r\n");
 
@@ -33,18 +32,6 @@ inline void fill(ResultsTable &t, const Rows &rows)
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < ResultsTable::ColCount; ++c)
             t.setCellText(c, r + 1, rows[r].value(c));
-}
-
-inline Rows rowsOf(const ResultsTable &t)
-{
-    Rows out;
-    for (int r = 1; r < t.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < ResultsTable::ColCount; ++c)
-            cells << t.cellText(c, r);
-        out << cells;
-    }
-    return out;
 }
 
 // A cp1252 file of the given lines, each ended by CR LF.

@@ -3,6 +3,7 @@
 // tolerance fields' exit and the grading with the fields' tolerances. What
 // the readers and grading compute is tested in the core suites "readers",
 // "pairing" and "grading".
+#include "TableRows.h"
 #include "TestSupport.h"
 
 #include "app/TForm1.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-using Rows = QList<QStringList>;
-
 // A coordinates (".coo") point line: Y, X and Z where both readers read them.
 QByteArray coo(const QByteArray &name, const QByteArray &y, const QByteArray &x, const QByteArray &z)
 {
@@ -31,19 +30,6 @@ QByteArray coo(const QByteArray &name, const QByteArray &y, const QByteArray &x,
 }
 
 QByteArray file(const QList<QByteArray> &lines) { return lines.join("\r\n") + "\r\n"; }
-
-// The data rows' texts, columns first..last.
-Rows rows(const ResultsTable &t, int first, int last)
-{
-    Rows out;
-    for (int r = 1; r < t.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = first; c <= last; ++c)
-            cells << t.cellText(c, r);
-        out << cells;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -109,7 +95,7 @@ private Q_SLOTS:
         const QString path = readReference(file({"1", "2", "3", "4", "5", "6", "7", p8}), 2);
 
         QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
-        QCOMPARE(rows(m_form->table(), 0, 14),
+        QCOMPARE(rowsOf(m_form->table(), 0, 14),
                  (Rows{QStringList{"P8", "CO ACO", "800.123 MAR"} + QStringList(12, QString())}));
         QVERIFY(!m_form->Button3()->isEnabled());
         QCOMPARE(m_form->Edit2()->text(), QString());
@@ -130,7 +116,7 @@ private Q_SLOTS:
 
         QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
         Rows got;
-        for (const QStringList &r : rows(m_form->table(), 0, 14))
+        for (const QStringList &r : rowsOf(m_form->table(), 0, 14))
             got << (QStringList{r.at(0), r.at(5)} + r.mid(9));
         QCOMPARE(got, (Rows{{"P1", "350000.210", "-0.01000", "0.00000", "0.00000", "REPROVADO", "OK", "OK"},
                             {"P3", "350000.200", "0.00000", "0.00000", "0.00000", "OK", "OK", "OK"}}));
@@ -180,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(m_errors->entries.size(), 3);
         QCOMPARE(m_errors->entries.at(2).message, QStringLiteral("File not found"));
         QCOMPARE(m_form->table().rowCount(), 4);
-        QCOMPARE(rows(m_form->table(), 0, 14), Rows(3, QStringList(15, QString())));
+        QCOMPARE(rowsOf(m_form->table(), 0, 14), Rows(3, QStringList(15, QString())));
         QVERIFY(!m_form->Button3()->isEnabled());
         QCOMPARE(m_form->Edit1()->text(), missing);
         QCOMPARE(m_form->Edit2()->text(), QString());
@@ -190,13 +176,13 @@ private Q_SLOTS:
     {
         readReference(file({coo("P1", "10", "20", "30")}));
         readSurvey(file({coo("P1", "11", "21", "31")}));
-        const Rows before = rows(m_form->table(), 0, 14);
+        const Rows before = rowsOf(m_form->table(), 0, 14);
         for (QAbstractButton *b : {static_cast<QAbstractButton *>(m_form->ui()->dxButton1),
                                    static_cast<QAbstractButton *>(m_form->ui()->dxButton2)}) {
             m_dialogs->fileAnswers.push_back({false, {}, 0});
             b->click();
         }
-        QCOMPARE(rows(m_form->table(), 0, 14), before);
+        QCOMPARE(rowsOf(m_form->table(), 0, 14), before);
         QVERIFY(m_form->Button3()->isEnabled());
         QCOMPARE(m_form->Edit1()->text(), m_suite->file(QStringLiteral("ref.coo")));
         QCOMPARE(m_form->Edit2()->text(), m_suite->file(QStringLiteral("survey.coo")));

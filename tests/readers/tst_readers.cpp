@@ -2,6 +2,7 @@
 // of the reader buttons' handlers (the window suite "comparisonhandlers"
 // proves that the buttons reach them).
 #include "common/CoreTestSupport.h"
+#include "common/TableRows.h"
 #include "comparison/CoordinateReader.h"
 #include "comparison/Grading.h"
 #include "comparison/PointPairing.h"
@@ -57,8 +58,6 @@ extern "C" ssize_t read(int fd, void *buf, size_t count)
 
 namespace {
 
-using Rows = QList<QStringList>;
-
 // A line with texts at 1-based positions, blanks between them.
 struct Line
 {
@@ -111,19 +110,6 @@ class TestReaders : public QObject
     Q_OBJECT
 
 private:
-    // The data rows' texts, columns first..last.
-    static Rows rows(const ResultsTable &t, int first, int last)
-    {
-        Rows out;
-        for (int r = 1; r < t.rowCount(); ++r) {
-            QStringList cells;
-            for (int c = first; c <= last; ++c)
-                cells << t.cellText(c, r);
-            out << cells;
-        }
-        return out;
-    }
-
     // The table steps of the reference reader's handler once its file is
     // chosen: the table becomes the header row and three empty data rows,
     // then the file is read.
@@ -252,9 +238,9 @@ private Q_SLOTS:
         QCOMPARE(raised([&] { readReference(bytes, filterIndex); }), QString());
 
         const ResultsTable &t = m_table;
-        QCOMPARE(rows(t, 0, 4), expected);
+        QCOMPARE(rowsOf(t, 0, 4), expected);
         QCOMPARE(t.rowCount(), expected.size() + 1);
-        for (const QStringList &r : rows(t, 5, 14))
+        for (const QStringList &r : rowsOf(t, 5, 14))
             QCOMPARE(r.join(QString()), QString());
     }
 
@@ -308,7 +294,7 @@ private Q_SLOTS:
         readReference(reference, filterIndex);
         QCOMPARE(raised([&] { readSurvey(survey, filterIndex); }), error);
         Rows got;
-        for (const QStringList &r : rows(m_table, 0, 8))
+        for (const QStringList &r : rowsOf(m_table, 0, 8))
             got << (QStringList{r.at(0)} + r.mid(5));
         QCOMPARE(got, expected);
     }
@@ -351,7 +337,7 @@ private Q_SLOTS:
         readReference(reference, 1);
         QCOMPARE(raised([&] { readSurvey(survey, 1); }), QString());
         Rows got;
-        for (const QStringList &r : rows(m_table, 0, 14)) {
+        for (const QStringList &r : rowsOf(m_table, 0, 14)) {
             got << QStringList{r.at(0), r.at(1), r.at(5), r.at(6)};
             QVERIFY(!r.at(9).isEmpty()); // graded
         }
@@ -364,7 +350,7 @@ private Q_SLOTS:
         readReference(file({coo("P1", "7400000.100", "350000.200", "800.300")}), 1);
         QCOMPARE(raised([&] { readSurvey(file({coo("P1", "7400000.100", "350000.210", "800.300")}), 1); }), QString());
         const ResultsTable &t = m_table;
-        QCOMPARE(rows(t, 9, 14), (Rows{{"-0.01000", "0.00000", "0.00000", "OK", "OK", "OK"}}));
+        QCOMPARE(rowsOf(t, 9, 14), (Rows{{"-0.01000", "0.00000", "0.00000", "OK", "OK", "OK"}}));
         QCOMPARE(t.FontCell(ResultsTable::ColSitX, 1).color, 0xFF008000u);
     }
 
@@ -376,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(raised([&] { readSurvey(file({coo("P1", "1", "2", "3")}), 1); }),
                  QStringLiteral("EConvertError: '' is not a valid floating point value"));
         QCOMPARE(m_table.rowCount(), 2);
-        QCOMPARE(rows(m_table, 0, 14), (Rows{QStringList(15, QString())}));
+        QCOMPARE(rowsOf(m_table, 0, 14), (Rows{QStringList(15, QString())}));
     }
 
     // A survey that pairs nothing leaves the last reference row, whose empty
@@ -386,7 +372,7 @@ private Q_SLOTS:
         readReference(file({coo("P1", "1", "2", "3"), coo("P2", "4", "5", "6")}), 1);
         QCOMPARE(raised([&] { readSurvey(file({coo("Q1", "1", "2", "3")}), 1); }),
                  QStringLiteral("EConvertError: '' is not a valid floating point value"));
-        QCOMPARE(rows(m_table, 0, 1), (Rows{{"P2", "5"}}));
+        QCOMPARE(rowsOf(m_table, 0, 1), (Rows{{"P2", "5"}}));
     }
 
     // A file that cannot be opened: the survey reader has already emptied
@@ -399,11 +385,11 @@ private Q_SLOTS:
         const QString missing = m_suite->file(QStringLiteral("missing.coo"));
 
         QCOMPARE(raised([&] { readSurvey(missing, 1); }), QStringLiteral("EInOutError: File not found"));
-        QCOMPARE(rows(m_table, 0, 14), (Rows{QStringList{"P1", "20", "10", "30"} + QStringList(11, QString())}));
+        QCOMPARE(rowsOf(m_table, 0, 14), (Rows{QStringList{"P1", "20", "10", "30"} + QStringList(11, QString())}));
 
         QCOMPARE(raised([&] { readReference(missing, 1); }), QStringLiteral("EInOutError: File not found"));
         QCOMPARE(m_table.rowCount(), 4);
-        QCOMPARE(rows(m_table, 0, 14), Rows(3, QStringList(15, QString())));
+        QCOMPARE(rowsOf(m_table, 0, 14), Rows(3, QStringList(15, QString())));
     }
 
     // Lines read on this thread and made into rows on workers give the rows
@@ -547,7 +533,7 @@ private Q_SLOTS:
         readReference(file({coo("P1", "10", "20", "30"), coo("P2", "10", "20", "30")}), 1);
         readSurvey(file({coo("P1", "11", "21", "31")}), 1);
         readSurvey(file({coo("P1", "12", "22", "32"), coo("P2", "12", "22", "32")}), 1, QStringLiteral("survey2.coo"));
-        const Rows got = rows(m_table, 0, 6);
+        const Rows got = rowsOf(m_table, 0, 6);
         QCOMPARE(got, (Rows{{"P1", "20", "10", "30", "", "22", "12"}}));
     }
 };
