@@ -12,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -194,13 +193,12 @@ int readReferencePoints(CoordinateReader &file, ResultsTable &table, int workers
 {
     if (workers > 1)
         return readReferenceOnWorkers(file, table, unsigned(workers));
-    std::string line, utf8;
+    std::string utf8;
     int n = 0;
     while (!file.atEnd()) {
         countLine(n);
-        line.clear();
-        file.appendPointLine(line);
-        writeReferenceRow(file, line, table, n, utf8);
+        file.readPointLine();
+        writeReferenceRow(file, file.line(), table, n, utf8);
     }
     return n;
 }
@@ -218,8 +216,7 @@ int readReferenceFile(ResultsTable &table, const QString &path, int filterIndex,
     file.skipHeaderLines();
     // A few milliseconds of lines or more are worth the threads.
     constexpr qint64 kBytesForWorkers = qint64(2) << 20;
-    const int workers =
-        QFileInfo(path).size() >= kBytesForWorkers ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) : 1;
+    const int workers = QFileInfo(path).size() >= kBytesForWorkers ? int(WorkRounds::machineThreads()) : 1;
     const int n = readReferencePoints(file, table, workers);
     // Every counted line is a point: the suite's files carry no closing line
     // to leave out, and dropping the last one would lose a point silently.

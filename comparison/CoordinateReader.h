@@ -34,9 +34,11 @@ public:
     // Reads the next point line as readPointLine does and appends its bytes
     // to out.
     void appendPointLine(std::string &out);
+    // The current line, as the last readPointLine left it.
+    std::string_view line() const { return m_line; }
     // A field of the current line, trimmed; raw code page 1252 bytes.
     std::string_view field(Field f) const { return field(m_line, f); }
-    // The same field of a line that appendPointLine gave.
+    // The same field of a line that line() or appendPointLine gave.
     std::string_view field(std::string_view line, Field f) const;
     // The same field converted to UTF-8, appended to out.
     void appendFieldUtf8(Field f, std::string &out) const;

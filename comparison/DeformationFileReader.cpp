@@ -4,6 +4,7 @@
 #include "comparison/Grading.h"
 #include "comparison/ResultsTable.h"
 #include "comparison/TableMemory.h"
+#include "comparison/WorkRounds.h"
 #include "platform/Conversions.h"
 #include "platform/Cp1252.h"
 
@@ -165,10 +166,9 @@ constexpr size_t kSharesPerWorker = 4;
 
 int workerCount(quint64 bytes)
 {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     if (bytes < kMinParallelBytes)
         return 1;
-    return int(std::clamp<quint64>(bytes / kMinBytesPerWorker, 1, quint64(std::min(cores, 8))));
+    return int(std::clamp<quint64>(bytes / kMinBytesPerWorker, 1, WorkRounds::machineThreads()));
 }
 
 // The bytes that a thread reads, kept from one of its shares to the next.

@@ -13,7 +13,6 @@
 #include <exception>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -85,8 +84,7 @@ constexpr int kRowsPerThread = 2048;
 
 unsigned threadCount(int rows)
 {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    return unsigned(std::clamp(rows / kRowsPerThread, 1, std::min(cores, 8)));
+    return unsigned(std::clamp(rows / kRowsPerThread, 1, int(WorkRounds::machineThreads())));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -32,7 +31,6 @@ inline std::uint64_t mix(std::uint64_t h)
 
 // Below this many rows the threads cost more than they bring.
 constexpr int kRowsForWorkers = 1 << 15;
-constexpr unsigned kMaxWorkers = 8;
 // Parts of a chunk, taken by the threads as they come free: enough that a
 // thread held back by the load holds up little of it.
 constexpr unsigned kParts = 64;
@@ -72,7 +70,7 @@ PointPairing::PointPairing(ResultsTable &table, int workers) : m_table(table)
     if (workers > 0)
         m_workers = unsigned(workers);
     else if (rows >= kRowsForWorkers)
-        m_workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+        m_workers = WorkRounds::machineThreads();
     // Two slots for three rows: short probes, and a third less memory than
     // a power of two above twice the rows would take.
     const size_t capacity = std::max<size_t>(16, size_t(rows) + size_t(rows) / 2);

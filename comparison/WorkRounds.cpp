@@ -1,5 +1,6 @@
 #include "comparison/WorkRounds.h"
 
+#include <algorithm>
 #include <system_error>
 
 WorkRounds::WorkRounds(unsigned helpers)
@@ -12,6 +13,8 @@ WorkRounds::WorkRounds(unsigned helpers)
     } catch (const std::bad_alloc &) {
     }
 }
+
+unsigned WorkRounds::machineThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 WorkRounds::~WorkRounds()
 {

@@ -31,6 +31,10 @@ public:
 
     unsigned threads() const { return unsigned(m_threads.size()) + 1; }
 
+    // The threads that large work is spread over on this machine, the
+    // calling one included: one a core, at most 8.
+    static unsigned machineThreads();
+
     // Starts a round of parts 0 to parts - 1 and returns at once; the
     // caller may do other work meanwhile. The round before must be finished.
     void start(unsigned parts, Work work);
