@@ -17,6 +17,16 @@ constexpr std::uint64_t kFontMask = (1u << kFontBits) - 1;
 constexpr size_t kPaletteSize = kFontMask;
 
 unsigned fontOf(std::uint64_t fonts, int col) { return unsigned(fonts >> (kFontBits * col) & kFontMask); }
+void setFontOf(std::uint64_t &fonts, int col, unsigned slot)
+{
+    fonts = (fonts & ~(kFontMask << (kFontBits * col))) | std::uint64_t(slot) << (kFontBits * col);
+}
+
+// Whether cells firstCol, firstCol + 1, ... (count of them, at least one) lie in a row.
+bool cellsFit(int firstCol, size_t count)
+{
+    return firstCol >= 0 && count > 0 && size_t(firstCol) + count <= size_t(ResultsTable::ColCount);
+}
 
 // Code page 1252 code of the character that starts at s[i] (UTF-8), and its length.
 inline int codeAt(std::string_view s, size_t i, size_t &len)
@@ -344,8 +354,7 @@ void ResultsTable::RowWriter::setFontCellColor(int col, int row, quint32 color)
         return;
     for (size_t i = 0; i < m_colorCount; ++i)
         if (m_colors[i] == color) {
-            Row &r = m_table.m_rows[size_t(row)];
-            r.font = (r.font & ~(kFontMask << (kFontBits * col))) | std::uint64_t(m_colorIndex[i]) << (kFontBits * col);
+            setFontOf(m_table.m_rows[size_t(row)].font, col, m_colorIndex[i]);
             if (row < m_table.m_rowCount)
                 m_changedShown = true;
             return;
@@ -367,8 +376,7 @@ ResultsTable::RowWriter::~RowWriter()
 
 void ResultsTable::RowWriter::setCells(int firstCol, int row, std::span<const std::string_view> utf8)
 {
-    if (firstCol < 0 || row < 0 || row >= int(m_table.m_rows.size()) || utf8.empty()
-        || size_t(firstCol) + utf8.size() > size_t(ColCount))
+    if (!cellsFit(firstCol, utf8.size()) || row < 0 || row >= int(m_table.m_rows.size()))
         return;
     if (writeCells(m_table.m_rows[size_t(row)], m_arena, m_wideBlocks, firstCol, utf8) && row < m_table.m_rowCount)
         m_changedShown = true;
@@ -376,7 +384,7 @@ void ResultsTable::RowWriter::setCells(int firstCol, int row, std::span<const st
 
 void ResultsTable::setCells(int firstCol, int row, std::span<const std::string_view> utf8)
 {
-    if (firstCol < 0 || row < 0 || utf8.empty() || size_t(firstCol) + utf8.size() > size_t(ColCount))
+    if (!cellsFit(firstCol, utf8.size()) || row < 0)
         return;
     if (writeCells(rowAt(row), m_arena, m_wideBlocks, firstCol, utf8) && row < m_rowCount)
         changed();
@@ -585,7 +593,7 @@ void ResultsTable::setFontCellColor(int col, int row, quint32 color)
         return;
     const std::uint8_t slot = paletteSlotFor(color);
     Row &r = rowAt(row);
-    r.font = (r.font & ~(kFontMask << (kFontBits * col))) | std::uint64_t(slot) << (kFontBits * col);
+    setFontOf(r.font, col, slot);
     if (row < m_rowCount)
         changed();
 }
