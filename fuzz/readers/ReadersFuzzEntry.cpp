@@ -21,6 +21,26 @@ void check(bool ok)
         std::abort();
 }
 
+// The reference read and the survey paired with the given number of threads,
+// as the readers' handlers do it; the text of the run-time error that
+// stopped it, if one did.
+QString readWithThreads(ResultsTable &table, const MemoryFile &reference, int referenceLayout, const MemoryFile &survey,
+                        int surveyLayout, int threads)
+{
+    try {
+        table.ClearCellsFrom(ResultsTable::ColPoint, 1);
+        CoordinateReader ref(reference.path(), CoordinateLayout::reference(referenceLayout));
+        ref.skipHeaderLines();
+        table.setRowCount(readReferencePoints(ref, table, threads) + 1);
+        CoordinateReader sur(survey.path(), CoordinateLayout::survey(surveyLayout));
+        sur.skipHeaderLines();
+        PointPairing(table, threads).readSurvey(sur);
+    } catch (const Exception &e) {
+        return e.className() + e.message();
+    }
+    return {};
+}
+
 } // namespace
 
 int readersFuzzOneInput(const std::uint8_t *data, std::size_t size)
@@ -53,5 +73,15 @@ int readersFuzzOneInput(const std::uint8_t *data, std::size_t size)
     } catch (const EConvertError &) {
         // Grading stops at the first cell that is not a number: expected.
     }
+
+    // Lines made into rows and paired on several threads give the table
+    // that one thread gives.
+    ResultsTable one, several;
+    check(readWithThreads(one, reference, referenceLayout, survey, surveyLayout, 1)
+          == readWithThreads(several, reference, referenceLayout, survey, surveyLayout, 3));
+    check(one.rowCount() == several.rowCount() && one.storedRows() == several.storedRows());
+    for (int r = 0; r < one.storedRows(); ++r)
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            check(one.cell(c, r) == several.cell(c, r));
     return 0;
 }
