@@ -25,10 +25,14 @@ WorkRounds::~WorkRounds()
 
 void WorkRounds::start(unsigned parts, Work work)
 {
+    ++m_round;
+    // Closed first: a thread that read the old ticket and then this part
+    // count could otherwise take a part of the new round from the old
+    // ticket, and a part would run twice and the round seem done too soon.
+    m_ticket.store(m_round << 32 | kClosed, std::memory_order_release);
     m_work = std::move(work);
     m_done.store(0, std::memory_order_relaxed);
     m_parts.store(parts, std::memory_order_relaxed);
-    ++m_round;
     // Publishes the work, the part count and the cleared count with it.
     m_ticket.store(m_round << 32, std::memory_order_release);
     m_ticket.notify_all();
@@ -41,7 +45,8 @@ bool WorkRounds::takePart(unsigned thread)
         if (ticket == kStop)
             return false;
         // A part count read from a later round than the ticket cannot
-        // matter: the ticket has moved on and the exchange below fails.
+        // matter: the ticket has moved on (start closes it before it
+        // changes the count) and the exchange below fails.
         const unsigned parts = m_parts.load(std::memory_order_acquire);
         const unsigned part = unsigned(ticket & 0xFFFFFFFFu);
         if (part >= parts)

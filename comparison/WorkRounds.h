@@ -66,6 +66,8 @@ public:
 private:
     // A round's number in the high half, the next part to take in the low.
     static constexpr std::uint64_t kStop = ~std::uint64_t(0);
+    // A ticket's part while start() changes the round: above every count.
+    static constexpr std::uint64_t kClosed = 0xFFFFFFFFu;
     void help(unsigned thread);
     // Takes and runs one part of the current round; false when none is left.
     bool takePart(unsigned thread);

@@ -50,6 +50,36 @@ private Q_SLOTS:
         QVERIFY(!early);
     }
 
+    // A round started while the threads still look at the round before (the
+    // first round of a fresh object, or a round of more parts than the last)
+    // runs each part once and is over only when they all are.
+    void roundsOfChangingSizesRunEachPartOnce()
+    {
+        for (int object = 0; object < 300; ++object) {
+            WorkRounds rounds{unsigned(1 + object % 8)};
+            for (unsigned round = 0; round < 20; ++round) {
+                const unsigned parts = 1 + (round * 37 + unsigned(object)) % 90;
+                std::vector<std::atomic<int>> runs(parts);
+                std::atomic<int> running{0};
+                rounds.run(parts, [&](unsigned part, unsigned) {
+                    running.fetch_add(1);
+                    runs[part].fetch_add(1);
+                    running.fetch_sub(1);
+                });
+                if (running.load() != 0)
+                    QFAIL(
+                        qPrintable(QStringLiteral("object %1 round %2: a part still running").arg(object).arg(round)));
+                for (unsigned p = 0; p < parts; ++p)
+                    if (runs[p].load() != 1)
+                        QFAIL(qPrintable(QStringLiteral("object %1 round %2: part %3 ran %4 times")
+                                             .arg(object)
+                                             .arg(round)
+                                             .arg(p)
+                                             .arg(runs[p].load())));
+            }
+        }
+    }
+
     // The first error of a round comes out of finish, once the round's other
     // parts are done; the next round runs as usual.
     void errorsComeOutOfFinish()
