@@ -151,13 +151,13 @@ void PointPairing::readChunk(CoordinateReader &file, Chunk &chunk) const
     chunk.count = 0;
     while (chunk.count < kChunkLines && chunk.text.size() < kChunkText && !file.atEnd()) {
         Line &p = chunk.lines[chunk.count];
-        p.begin = std::uint32_t(chunk.text.size());
+        p.begin = chunk.text.size();
         file.appendPointLine(chunk.text);
-        p.end = std::uint32_t(chunk.text.size());
+        p.end = chunk.text.size();
         // The name here, for the worker it falls to; the other fields there.
-        p.nameBegin = std::uint32_t(chunk.names.size());
+        p.nameBegin = chunk.names.size();
         cp1252::appendUtf8(chunk.names, file.field(CoordinateLayout::Name));
-        p.nameEnd = std::uint32_t(chunk.names.size());
+        p.nameEnd = chunk.names.size();
         p.hash = hashName(std::string_view(chunk.names).substr(p.nameBegin, p.nameEnd - p.nameBegin));
         ++chunk.count;
     }

@@ -52,8 +52,8 @@ private:
     struct Line
     {
         std::uint32_t hash = 0;
-        std::uint32_t begin = 0, end = 0;
-        std::uint32_t nameBegin = 0, nameEnd = 0;
+        size_t begin = 0, end = 0;
+        size_t nameBegin = 0, nameEnd = 0;
     };
     struct Chunk
     {
