@@ -35,8 +35,9 @@ void BM_Layout(benchmark::State &state)
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(int(state.range(0)), &tpl);
     for (auto _ : state) {
-        PreparedReport out = ReportLayout::prepare(tpl, data.pipelines());
-        benchmark::DoNotOptimize(out.pages.data());
+        const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines());
+        for (int i = 0; i < out.pageCount(); ++i)
+            benchmark::DoNotOptimize(out.page(i)->primitives.data());
     }
 }
 BENCHMARK(BM_Layout)->Arg(Records)->Unit(benchmark::kMillisecond);

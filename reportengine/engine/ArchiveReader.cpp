@@ -226,8 +226,7 @@ PreparedReport ArchiveReader::fromBytes(const QByteArray &bytes, const QString &
     if (in.u16() != 0)
         in.damaged();
 
-    PreparedReport report;
-    PageSetup &ps = report.pageSetup;
+    PageSetup ps;
     ps.paperName = in.str();
     ps.paperWidthMm = in.f64(1.0, af::MaxPaperMm);
     ps.paperHeightMm = in.f64(1.0, af::MaxPaperMm);
@@ -268,21 +267,22 @@ PreparedReport ArchiveReader::fromBytes(const QByteArray &bytes, const QString &
     const quint32 pageCount = in.count(4);
     if (pageCount == 0)
         in.fail(EngineText::pick("não tem páginas", "no tiene páginas"));
-    report.pages.reserve(pageCount);
+    std::vector<PreparedPage> pages;
+    pages.reserve(pageCount);
     for (quint32 i = 0; i < pageCount; ++i) {
         PreparedPage page;
         const quint32 primitives = in.count(MinPrimitiveBytes);
         page.primitives.reserve(primitives);
         for (quint32 k = 0; k < primitives; ++k)
             page.primitives.push_back(readPrimitive(in, strings, fonts, pictures));
-        report.pages.push_back(std::move(page));
+        pages.push_back(std::move(page));
     }
     if (in.remaining() < 4)
         in.take(4);
     if (std::memcmp(in.take(4), af::Trailer, 4) != 0 || in.remaining() != 0) {
         in.damaged();
     }
-    return report;
+    return PreparedReport(ps, std::move(pages));
 }
 
 PreparedReport ArchiveReader::readFile(const QString &path)

@@ -186,12 +186,13 @@ QByteArray ArchiveWriter::toBytes(const PreparedReport &report, const Progress &
     // The pages first, so the tables they fill can be written before them.
     Tables tables;
     Out pages;
-    pages.u32(quint32(report.pages.size()));
-    for (const PreparedPage &page : report.pages) {
-        pages.u32(quint32(page.primitives.size()));
-        for (const PreparedPrimitive &p : page.primitives)
+    pages.u32(quint32(report.pageCount()));
+    for (int i = 0; i < report.pageCount(); ++i) {
+        const std::shared_ptr<const PreparedPage> page = report.page(i);
+        pages.u32(quint32(page->primitives.size()));
+        for (const PreparedPrimitive &p : page->primitives)
             writePrimitive(p, tables, pages);
-        pageDone(progress, int(&page - report.pages.data()) + 1, report.pageCount());
+        pageDone(progress, i + 1, report.pageCount());
     }
 
     Out out;

@@ -106,12 +106,13 @@ QByteArray HtmlExporter::toHtml(const PreparedReport &report, const Progress &pr
                           ".t{white-space:pre;line-height:1.15;overflow:hidden}\n"
                           "@media print{body{background:none;padding:0}.page{margin:0;break-after:page}}\n"
                           "</style></head><body>\n");
-    for (const PreparedPage &page : report.pages) {
+    for (int i = 0; i < report.pageCount(); ++i) {
+        const std::shared_ptr<const PreparedPage> page = report.page(i);
         out += QStringLiteral("<div class=\"page\" style=\"width:%1mm;height:%2mm\">\n")
                    .arg(num(size.width()), num(size.height()));
         QString svg;
         QString texts;
-        for (const PreparedPrimitive &p : page.primitives) {
+        for (const PreparedPrimitive &p : page->primitives) {
             switch (p.kind) {
             case PreparedPrimitive::Kind::Text: writeText(p, texts); break;
             case PreparedPrimitive::Kind::Line:
@@ -122,7 +123,7 @@ QByteArray HtmlExporter::toHtml(const PreparedReport &report, const Progress &pr
         out += QStringLiteral("<svg style=\"left:0;top:0\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\">\n")
                    .arg(num(size.width()), num(size.height()));
         out += svg + QStringLiteral("</svg>\n") + texts + QStringLiteral("</div>\n");
-        pageDone(progress, int(&page - report.pages.data()) + 1, report.pageCount());
+        pageDone(progress, i + 1, report.pageCount());
     }
     out += QStringLiteral("</body></html>\n");
     return out.toUtf8();

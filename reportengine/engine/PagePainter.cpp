@@ -128,7 +128,7 @@ void PagePainter::paintPages(const PreparedReport &report, QPainter &painter, QP
     for (int i = 0; i < report.pageCount(); ++i) {
         if (i > 0)
             device.newPage();
-        paint(report.pages[size_t(i)], painter);
+        paint(*report.page(i), painter);
     }
 }
 
@@ -149,7 +149,7 @@ QImage PagePainter::render(const PreparedReport &report, int pageIndex, double d
     image.fill(Qt::white);
     if (pageIndex >= 0 && pageIndex < report.pageCount()) {
         QPainter painter(&image);
-        paint(report.pages[size_t(pageIndex)], painter);
+        paint(*report.page(pageIndex), painter);
     }
     return image;
 }

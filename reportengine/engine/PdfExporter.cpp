@@ -45,9 +45,9 @@ public:
         std::vector<int> pageIds;
         QByteArray content;
         content.reserve(1 << 16);
-        for (const PreparedPage &page : m_report.pages) {
+        for (int i = 0; i < m_report.pageCount(); ++i) {
             content.clear();
-            pageContent(page, content);
+            pageContent(*m_report.page(i), content);
             const int pageId = m_out.allocate();
             const int contentId = m_out.allocate();
             QByteArray dict = "<</Type/Page/Parent " + QByteArray::number(m_pages) + " 0 R/Resources "

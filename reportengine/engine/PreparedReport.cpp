@@ -3,6 +3,8 @@
 #include "reportengine/engine/ShapeElement.h"
 #include "reportengine/engine/TextElement.h"
 
+#include <algorithm>
+
 namespace report {
 
 void PreparedPrimitive::takeLookOf(const Element &element)
@@ -39,6 +41,52 @@ void PreparedPrimitive::takeLookOf(const Element &element)
     }
     case ElementKind::Picture: break;
     }
+}
+
+namespace {
+
+class KeptPages final : public PageSource, public std::enable_shared_from_this<KeptPages>
+{
+public:
+    explicit KeptPages(std::vector<PreparedPage> pages) : m_pages(std::move(pages)) {}
+    int pageCount() const override { return int(m_pages.size()); }
+    std::shared_ptr<const PreparedPage> page(int index) const override
+    {
+        // Shares the source's life, so a page outlives the report it came from.
+        return std::shared_ptr<const PreparedPage>(shared_from_this(), &m_pages[size_t(index)]);
+    }
+
+private:
+    std::vector<PreparedPage> m_pages;
+};
+
+} // namespace
+
+PreparedReport::PreparedReport(const PageSetup &setup, std::vector<PreparedPage> pages) : pageSetup(setup)
+{
+    m_source = std::make_shared<const KeptPages>(std::move(pages));
+    m_count = m_source->pageCount();
+}
+
+PreparedReport::PreparedReport(const PageSetup &setup, std::shared_ptr<const PageSource> source)
+    : pageSetup(setup), m_source(std::move(source)), m_count(m_source ? m_source->pageCount() : 0)
+{}
+
+std::shared_ptr<const PreparedPage> PreparedReport::page(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return std::make_shared<const PreparedPage>();
+    return m_source->page(m_first + index);
+}
+
+PreparedReport PreparedReport::pageRange(int first, int last) const
+{
+    PreparedReport range = *this;
+    first = std::clamp(first, 0, m_count);
+    last = std::clamp(last, first - 1, m_count - 1);
+    range.m_first = m_first + first;
+    range.m_count = last - first + 1;
+    return range;
 }
 
 } // namespace report

@@ -12,6 +12,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVarLengthArray>
+#include <memory>
 #include <vector>
 
 namespace report {
@@ -83,17 +84,49 @@ struct PreparedPage
     std::vector<PreparedPrimitive> primitives;
 };
 
-// The outcome of laying a report out: pages of placed primitives that every
-// output (preview, printer, files) draws or converts alike.
-struct PreparedReport
+// Where a prepared report's pages come from: laid out from a template when
+// asked, read from an archive, or kept whole. Pages are made one at a time, so
+// a report of a million records never holds more than a page or two.
+class PageSource
 {
+public:
+    virtual ~PageSource() = default;
+    virtual int pageCount() const = 0;
+    // Page index (from 0, below pageCount()); may raise what laying out or
+    // reading raises.
+    virtual std::shared_ptr<const PreparedPage> page(int index) const = 0;
+};
+
+// The outcome of laying a report out: pages of placed primitives that every
+// output (preview, printer, files) draws or converts alike, one page at a
+// time. Copies share their pages.
+class PreparedReport final
+{
+public:
+    // An empty report: no page.
+    PreparedReport() = default;
+    // Pages kept whole.
+    PreparedReport(const PageSetup &setup, std::vector<PreparedPage> pages);
+    PreparedReport(const PageSetup &setup, std::shared_ptr<const PageSource> source);
+
     PageSetup pageSetup; // paper, orientation and document name of the run
-    std::vector<PreparedPage> pages;
 
     // The printed page, orientation applied, millimetres.
     QSizeF pageSizeMm() const { return pageSetup.pageSizeMm(); }
 
-    int pageCount() const { return int(pages.size()); }
+    int pageCount() const { return m_count; }
+    // Page index, from 0. Laid out or read when asked; the page asked for last
+    // is kept, so asking twice costs once.
+    std::shared_ptr<const PreparedPage> page(int index) const;
+
+    // The pages first to last (from 0, clamped to the report), sharing this
+    // report's source.
+    PreparedReport pageRange(int first, int last) const;
+
+private:
+    std::shared_ptr<const PageSource> m_source;
+    int m_first = 0;
+    int m_count = 0;
 };
 
 } // namespace report

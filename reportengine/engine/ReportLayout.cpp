@@ -2,14 +2,16 @@
 
 #include "reportengine/engine/DataTextElement.h"
 #include "reportengine/engine/DisplayFormat.h"
+#include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/LabelElement.h"
 #include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/Pipeline.h"
-#include "reportengine/engine/ReportExporter.h"
 #include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/engine/SystemVariableElement.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <algorithm>
 #include <memory>
 
 namespace report {
@@ -140,57 +142,143 @@ private:
 
 } // namespace
 
-std::vector<ReportLayout::PagePlan> ReportLayout::paginate(const ReportTemplate &tpl, int firstRecord,
-                                                           int detailRecords)
+namespace {
+
+// Where a band prints: record is the detail record index (the pipeline's own
+// index), or -1; yMm from the paper's top.
+struct Placement
 {
-    const PageSetup &ps = tpl.pageSetup();
-    const double top = ps.marginsMm.top();
-    const double bottom = ps.pageSizeMm().height() - ps.marginsMm.bottom();
-    const Band *header = tpl.band(BandKind::Header);
-    const Band *title = tpl.band(BandKind::Title);
-    const Band *detail = tpl.band(BandKind::Detail);
-    const Band *summary = tpl.band(BandKind::Summary);
-    const Band *footer = tpl.band(BandKind::Footer);
-    const double footerTop = bottom - (footer ? footer->heightMm() : 0.0);
+    BandKind kind;
+    int record;
+    double yMm;
+};
 
-    std::vector<PagePlan> pages;
-    double y = 0;
-    bool pageHasBody = false;
-    auto startPage = [&] {
-        pages.emplace_back();
-        y = top;
-        if (header) {
-            pages.back().placements.push_back({BandKind::Header, -1, y});
-            y += header->heightMm();
-        }
-        pageHasBody = false;
-    };
-    // A band that does not fit goes to a new page, unless the page holds no
-    // body band yet: then it prints there anyway, overflowing, because a new
-    // page could not hold it either.
-    auto place = [&](const Band *band, int record) {
-        if (pageHasBody && y + band->heightMm() > footerTop + FitToleranceMm)
+// One page of the first pass: which body bands it holds. Every page has the
+// header and the footer; the places follow from the band heights.
+struct PageSpan
+{
+    int firstRecord; // the page's first detail record, or the next one to come
+    int records;     // detail records on the page
+    bool title;
+    bool summary;
+};
+
+// The bands of a template and the page area they share.
+struct PageFrame
+{
+    explicit PageFrame(const ReportTemplate &tpl)
+        : header(tpl.band(BandKind::Header)), title(tpl.band(BandKind::Title)), detail(tpl.band(BandKind::Detail)),
+          summary(tpl.band(BandKind::Summary)), footer(tpl.band(BandKind::Footer))
+    {
+        const PageSetup &ps = tpl.pageSetup();
+        top = ps.marginsMm.top();
+        footerTop = ps.pageSizeMm().height() - ps.marginsMm.bottom() - (footer ? footer->heightMm() : 0.0);
+    }
+
+    // The elements a page of span may place, at most.
+    qint64 elementsOn(const PageSpan &span) const
+    {
+        auto count = [](const Band *band) { return band ? qint64(band->elementCount()) : 0; };
+        return count(header) + count(footer) + (span.title ? count(title) : 0) + (span.summary ? count(summary) : 0)
+               + qint64(span.records) * count(detail);
+    }
+
+    const Band *header, *title, *detail, *summary, *footer;
+    double top = 0;
+    double footerTop = 0;
+};
+
+// Walks the body bands down the pages: a band that does not fit goes to a new
+// page, unless the page holds no body band yet: then it prints there anyway,
+// overflowing, because a new page could not hold it either. Both passes walk
+// the same way, so they agree on every band's place to the last bit.
+class BandWalk
+{
+public:
+    BandWalk(const PageFrame &frame, bool startsNewPages) : m_frame(frame), m_startsNewPages(startsNewPages)
+    {
+        startPage();
+    }
+
+    // Places band; false when it starts a new page first.
+    bool place(const Band *band, double &yMm)
+    {
+        bool samePage = true;
+        if (m_startsNewPages && m_pageHasBody && m_y + band->heightMm() > m_frame.footerTop + FitToleranceMm) {
             startPage();
-        pages.back().placements.push_back({band->kind(), record, y});
-        y += band->heightMm();
-        pageHasBody = true;
-    };
+            samePage = false;
+        }
+        yMm = m_y;
+        m_y += band->heightMm();
+        m_pageHasBody = true;
+        return samePage;
+    }
+    double headerY() const { return m_frame.top; }
 
-    startPage();
-    if (title)
-        place(title, -1);
-    if (detail)
-        for (int k = 0; k < detailRecords; ++k)
-            place(detail, firstRecord + k);
-    if (summary)
-        place(summary, -1);
-    if (footer)
-        for (PagePlan &page : pages)
-            page.placements.push_back({BandKind::Footer, -1, footerTop});
+private:
+    void startPage()
+    {
+        m_y = m_frame.top;
+        if (m_frame.header)
+            m_y += m_frame.header->heightMm();
+        m_pageHasBody = false;
+    }
+
+    const PageFrame &m_frame;
+    bool m_startsNewPages;
+    double m_y = 0;
+    bool m_pageHasBody = false;
+};
+
+// The first pass: the pages of detailRecords records from firstRecord.
+std::vector<PageSpan> paginate(const PageFrame &frame, int firstRecord, int detailRecords)
+{
+    std::vector<PageSpan> pages{{firstRecord, 0, false, false}};
+    BandWalk walk(frame, true);
+    double y = 0;
+    if (frame.title) {
+        walk.place(frame.title, y);
+        pages.back().title = true;
+    }
+    if (frame.detail)
+        for (int k = 0; k < detailRecords; ++k) {
+            if (!walk.place(frame.detail, y))
+                pages.push_back({firstRecord + k, 0, false, false});
+            ++pages.back().records;
+        }
+    if (frame.summary) {
+        if (!walk.place(frame.summary, y))
+            pages.push_back({firstRecord + detailRecords, 0, false, false});
+        pages.back().summary = true;
+    }
     return pages;
 }
 
-namespace {
+// The bands of one page of the first pass, in print order, header and footer
+// included.
+std::vector<Placement> placementsOf(const PageFrame &frame, const PageSpan &span)
+{
+    std::vector<Placement> out;
+    BandWalk walk(frame, false);
+    if (frame.header)
+        out.push_back({BandKind::Header, -1, walk.headerY()});
+    double y = 0;
+    if (span.title) {
+        walk.place(frame.title, y);
+        out.push_back({BandKind::Title, -1, y});
+    }
+    for (int k = 0; k < span.records; ++k) {
+        walk.place(frame.detail, y);
+        out.push_back({BandKind::Detail, span.firstRecord + k, y});
+    }
+    if (span.summary) {
+        walk.place(frame.summary, y);
+        out.push_back({BandKind::Summary, -1, y});
+    }
+    if (frame.footer)
+        out.push_back({BandKind::Footer, -1, frame.footerTop});
+    return out;
+}
 
 // The detail band's pipeline and the records it runs over.
 Pipeline *detailRecords(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines, int &firstRecord,
@@ -211,70 +299,116 @@ Pipeline *detailRecords(const ReportTemplate &tpl, const std::vector<Pipeline *>
     return data;
 }
 
+// The pages of a report, each laid out when it is asked for.
+class LaidOutPages final : public PageSource
+{
+public:
+    LaidOutPages(std::shared_ptr<const ReportTemplate> tpl, const std::vector<Pipeline *> &pipelines,
+                 const QDateTime &printTime, ReportLayout::LayingOut layingOut)
+        : m_template(std::move(tpl)), m_pipelines(pipelines), m_filler(pipelines, printTime),
+          m_layingOut(std::move(layingOut))
+    {
+        m_data = detailRecords(*m_template, pipelines, m_firstRecord, m_records);
+        const PageFrame frame(*m_template);
+        m_spans = paginate(frame, m_firstRecord, m_records);
+        for (const PageSpan &span : m_spans)
+            if (frame.elementsOn(span) > ReportLayout::MaxPagePrimitives)
+                throw EReportTooLarge(
+                    EngineText::pick("O relatório não pode ser preparado: uma página teria %1 elementos, mais do "
+                                     "que os %2 que uma página comporta.",
+                                     "El informe no se puede preparar: una página tendría %1 elementos, más de los "
+                                     "%2 que caben en una página.")
+                        .arg(frame.elementsOn(span))
+                        .arg(ReportLayout::MaxPagePrimitives));
+    }
+
+    int pageCount() const override { return int(m_spans.size()); }
+
+    std::shared_ptr<const PreparedPage> page(int index) const override
+    {
+        if (!m_last || m_lastIndex != index) {
+            auto page = std::make_shared<PreparedPage>();
+            layOut(index, *page);
+            m_last = std::move(page);
+            m_lastIndex = index;
+        }
+        return m_last;
+    }
+
+private:
+    void layOut(int index, PreparedPage &page) const
+    {
+        if (m_layingOut)
+            m_layingOut(true);
+        const auto done = qScopeGuard([this] {
+            if (m_layingOut)
+                m_layingOut(false);
+        });
+        for (Pipeline *p : m_pipelines)
+            if (p)
+                p->setCurrentIndex(p->initialIndex());
+
+        const ReportTemplate &tpl = *m_template;
+        const PageSpan &span = m_spans[size_t(index)];
+        // Header and title show the data pipeline's first record on the page,
+        // summary and footer its last; a page without records shows the last
+        // one printed before it.
+        const int before = span.firstRecord > m_firstRecord ? span.firstRecord - 1 : m_firstRecord;
+        const int first = span.records > 0 ? span.firstRecord : before;
+        const int last = span.records > 0 ? span.firstRecord + span.records - 1 : before;
+        const PageFrame frame(tpl);
+        const double left = tpl.pageSetup().marginsMm.left();
+        const int pageCount = int(m_spans.size());
+        page.primitives.reserve(size_t(std::min<qint64>(frame.elementsOn(span), 4096)));
+        for (const Placement &pl : placementsOf(frame, span)) {
+            if (m_data) {
+                int record = pl.record;
+                if (pl.kind == BandKind::Header || pl.kind == BandKind::Title)
+                    record = first;
+                else if (pl.kind != BandKind::Detail)
+                    record = last;
+                m_data->setCurrentIndex(record);
+            }
+            m_filler.fillBand(*tpl.band(pl.kind), left, pl.yMm, index + 1, pageCount, page);
+        }
+    }
+
+    std::shared_ptr<const ReportTemplate> m_template;
+    std::vector<Pipeline *> m_pipelines;
+    mutable PageFiller m_filler;
+    ReportLayout::LayingOut m_layingOut;
+    Pipeline *m_data = nullptr;
+    int m_firstRecord = 0;
+    int m_records = 0;
+    std::vector<PageSpan> m_spans;
+    mutable std::shared_ptr<const PreparedPage> m_last;
+    mutable int m_lastIndex = -1;
+};
+
 } // namespace
 
 int ReportLayout::pageCount(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines)
 {
     int firstRecord = 0, records = 0;
     detailRecords(tpl, pipelines, firstRecord, records);
-    return int(paginate(tpl, firstRecord, records).size());
+    return int(paginate(PageFrame(tpl), firstRecord, records).size());
 }
 
 PreparedReport ReportLayout::prepare(const ReportTemplate &tpl, const std::vector<Pipeline *> &pipelines,
-                                     const QDateTime &printTime, const Progress &progress)
+                                     const QDateTime &printTime)
 {
-    PageFiller filler(pipelines, printTime);
-    for (Pipeline *p : pipelines)
-        if (p)
-            p->setCurrentIndex(p->initialIndex());
+    // Not owned: the caller's template, as value callbacks recolour it.
+    return prepare(std::shared_ptr<const ReportTemplate>(&tpl, [](const ReportTemplate *) {}), pipelines, printTime,
+                   {});
+}
 
-    int firstRecord = 0, records = 0;
-    Pipeline *data = detailRecords(tpl, pipelines, firstRecord, records);
-
-    // Pass 1: pages and where each band goes.
-    const std::vector<PagePlan> plans = paginate(tpl, firstRecord, records);
-
-    // Pass 2: values, with the page count known.
-    PreparedReport out;
-    out.pageSetup = tpl.pageSetup();
-    out.pages.resize(plans.size());
-    const double left = tpl.pageSetup().marginsMm.left();
-    const int pageCount = int(plans.size());
-    int lastRecord = firstRecord;
-    for (int pi = 0; pi < pageCount; ++pi) {
-        const PagePlan &plan = plans[size_t(pi)];
-        PreparedPage &page = out.pages[size_t(pi)];
-        // Header and footer show the data pipeline's record at the top and at
-        // the bottom of their page.
-        int firstOnPage = -1, lastOnPage = -1;
-        for (const Placement &pl : plan.placements) {
-            if (pl.record >= 0) {
-                if (firstOnPage < 0)
-                    firstOnPage = pl.record;
-                lastOnPage = pl.record;
-            }
-        }
-        // Reserving avoids moving a page's primitives around as it grows,
-        // which costs more than filling them on big reports.
-        size_t expected = 0;
-        for (const Placement &pl : plan.placements)
-            expected += size_t(tpl.band(pl.kind)->elementCount());
-        page.primitives.reserve(expected);
-        for (const Placement &pl : plan.placements) {
-            if (data) {
-                int index = pl.record;
-                if (pl.kind == BandKind::Header || pl.kind == BandKind::Title)
-                    index = firstOnPage >= 0 ? firstOnPage : lastRecord;
-                else if (pl.kind != BandKind::Detail)
-                    index = lastOnPage >= 0 ? lastOnPage : lastRecord;
-                data->setCurrentIndex(index);
-                lastRecord = index;
-            }
-            filler.fillBand(*tpl.band(pl.kind), left, pl.yMm, pi + 1, pageCount, page);
-        }
-        ReportExporter::pageDone(progress, pi + 1, pageCount);
-    }
-    return out;
+PreparedReport ReportLayout::prepare(std::shared_ptr<const ReportTemplate> tpl,
+                                     const std::vector<Pipeline *> &pipelines, const QDateTime &printTime,
+                                     LayingOut layingOut)
+{
+    const PageSetup setup = tpl->pageSetup();
+    return PreparedReport(
+        setup, std::make_shared<const LaidOutPages>(std::move(tpl), pipelines, printTime, std::move(layingOut)));
 }
 
 } // namespace report

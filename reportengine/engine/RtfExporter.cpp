@@ -166,7 +166,8 @@ QByteArray RtfExporter::toRtf(const PreparedReport &report, const Progress &prog
     Tables tables;
     QByteArray body;
     for (int i = 0; i < report.pageCount(); ++i) {
-        for (const PreparedPrimitive &p : report.pages[size_t(i)].primitives) {
+        const std::shared_ptr<const PreparedPage> page = report.page(i);
+        for (const PreparedPrimitive &p : page->primitives) {
             switch (p.kind) {
             case PreparedPrimitive::Kind::Text: writeText(p, tables, body); break;
             case PreparedPrimitive::Kind::Line: writeLine(p, body); break;

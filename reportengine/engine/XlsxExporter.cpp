@@ -151,10 +151,12 @@ QString sheetName(const QString &documentName)
 void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
 {
     std::vector<double> lefts;
-    for (const PreparedPage &page : report.pages)
-        for (const PreparedPrimitive &p : page.primitives)
+    for (int i = 0; i < report.pageCount(); ++i) {
+        const std::shared_ptr<const PreparedPage> page = report.page(i);
+        for (const PreparedPrimitive &p : page->primitives)
             if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty())
                 lefts.push_back(p.rectMm.left());
+    }
     const std::vector<double> columns = snappedEdges(lefts, ColumnSnapMm);
 
     // Written under a temporary name beside the file and renamed over it at
@@ -174,14 +176,15 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
 
     int sheetRow = 0;
     try {
-        for (const PreparedPage &page : report.pages) {
+        for (int i = 0; i < report.pageCount(); ++i) {
+            const std::shared_ptr<const PreparedPage> page = report.page(i);
             std::vector<double> tops;
-            for (const PreparedPrimitive &p : page.primitives)
+            for (const PreparedPrimitive &p : page->primitives)
                 if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty())
                     tops.push_back(p.rectMm.top());
             const std::vector<double> rows = snappedEdges(tops, RowSnapMm);
             std::map<std::pair<int, int>, Cell> cells;
-            for (const PreparedPrimitive &p : page.primitives) {
+            for (const PreparedPrimitive &p : page->primitives) {
                 if (p.kind != PreparedPrimitive::Kind::Text || p.text.isEmpty())
                     continue;
                 Cell &cell = cells[{edgeIndex(rows, p.rectMm.top(), RowSnapMm),
@@ -213,7 +216,7 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
                     worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), formats.get(p, false));
             }
             sheetRow += int(rows.size()) + 1; // a blank row between pages
-            pageDone(progress(), int(&page - report.pages.data()) + 1, report.pageCount());
+            pageDone(progress(), i + 1, report.pageCount());
         }
     } catch (...) {
         workbook_close(wb);

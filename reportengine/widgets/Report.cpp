@@ -1,6 +1,7 @@
 #include "reportengine/widgets/Report.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FreedMemory.h"
 #include "reportengine/engine/ArchiveReader.h"
 #include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/PagePainter.h"
@@ -13,7 +14,6 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScopeGuard>
-#include <optional>
 
 namespace report {
 
@@ -38,11 +38,7 @@ public:
         m_dialog.setValue(0);
     }
 
-    // Each says whether to go on.
-    bool pageLaidOut(int done, int pageCount)
-    {
-        return step(EngineText::pick("Preparando a página %1 de %2", "Preparando la página %1 de %2"), done, pageCount);
-    }
+    // Says whether to go on.
     bool pageDone(int done, int pageCount)
     {
         return step(EngineText::pick("Página %1 de %2", "Página %1 de %2"), done, pageCount);
@@ -83,7 +79,7 @@ void toPrinter(const PreparedReport &pages, const PrintSettings &settings, Outpu
     for (int i = 0; i < pages.pageCount(); ++i) {
         if (i > 0)
             printer.newPage();
-        PagePainter::paint(pages.pages[size_t(i)], painter);
+        PagePainter::paint(*pages.page(i), painter);
         if (!progress.pageDone(i + 1, pages.pageCount())) {
             printer.abort();
             painter.end();
@@ -100,9 +96,7 @@ void send(const PreparedReport &prepared, const PrintSettings &settings, OutputP
     PreparedReport ranged;
     if (settings.fromPage > 0 && settings.toPage >= settings.fromPage
         && (settings.fromPage > 1 || settings.toPage < prepared.pageCount())) {
-        ranged.pageSetup = prepared.pageSetup;
-        for (int i = settings.fromPage - 1; i < settings.toPage && i < prepared.pageCount(); ++i)
-            ranged.pages.push_back(prepared.pages[size_t(i)]);
+        ranged = prepared.pageRange(settings.fromPage - 1, settings.toPage - 1);
         pages = &ranged;
     }
     try {
@@ -132,14 +126,12 @@ void Report::addPipeline(Pipeline *pipeline)
         m_pipelines.push_back(pipeline);
 }
 
-PreparedReport Report::prepare() const { return prepare({}); }
-
-PreparedReport Report::prepare(const ReportLayout::Progress &progress) const
+PreparedReport Report::prepare() const
 {
-    ReportTemplate running = m_template;
-    m_running = &running;
-    const auto done = qScopeGuard([this] { m_running = nullptr; });
-    return ReportLayout::prepare(running, m_pipelines, QDateTime::currentDateTime(), progress);
+    auto tpl = std::make_shared<ReportTemplate>(m_template);
+    return ReportLayout::prepare(
+        tpl, m_pipelines, QDateTime::currentDateTime(),
+        [running = m_running, copy = tpl.get()](bool layingOut) { *running = layingOut ? copy : nullptr; });
 }
 
 void Report::print(QWidget *parent)
@@ -150,25 +142,21 @@ void Report::print(QWidget *parent)
     if (m_deviceType == DeviceType::Printer
         && !PrintDialog::run(parent, m_printSettings, pageCount, m_allowPrintToFile, m_allowPrintToArchive))
         return;
-    std::optional<PreparedReport> prepared;
     {
-        // One progress from the layout's first page to the output's last.
-        OutputProgress progress(parent, pageCount);
-        try {
-            prepared = prepare([&progress](int done, int count) { return progress.pageLaidOut(done, count); });
-        } catch (const EOutputCancelled &) {
-            return;
-        }
-        if (m_deviceType == DeviceType::Printer) {
-            send(*prepared, m_printSettings, progress);
-            return;
-        }
+        // The pages and whatever their layout left free go back to the
+        // system once the output or the preview is over.
+        const auto giveBack = qScopeGuard([] { FreedMemory::giveBack(); });
+        const PreparedReport prepared = prepare();
+        if (m_deviceType == DeviceType::Printer)
+            output(prepared, m_printSettings, parent);
+        else
+            showPreview(prepared, parent);
     }
-    showPreview(*prepared, parent);
 }
 
 void Report::previewArchive(const QString &fileName, QWidget *parent)
 {
+    const auto giveBack = qScopeGuard([] { FreedMemory::giveBack(); });
     showPreview(ArchiveReader::readFile(fileName), parent);
 }
 

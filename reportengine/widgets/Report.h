@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -42,7 +43,7 @@ public:
     // that recolours a named element changes that run's records only, never
     // the template a designer shows and saves. reportTemplate() itself when
     // no layout runs.
-    ReportTemplate &runningTemplate() { return m_running ? *m_running : m_template; }
+    ReportTemplate &runningTemplate() { return *m_running ? **m_running : m_template; }
 
     // Adds a data source (not owned; must outlive the print operation).
     void addPipeline(Pipeline *pipeline);
@@ -71,16 +72,17 @@ public:
 
     // The print operation. Screen: lays the report out and shows the preview
     // modally. Printer: shows the print dialog first (cancelling prints
-    // nothing), then lays out and prints. A layout and output that take a
-    // while show their progress with a Cancel. Returns when done. Raises
-    // what the pipelines raise, and EInOutError when an output fails.
+    // nothing), then lays out and prints, page by page. An output that takes
+    // a while shows its progress with a Cancel. Returns when done, having
+    // given the memory of its pages back to the system. Raises what the
+    // pipelines raise, EReportTooLarge when a page would hold too much, and
+    // EInOutError when an output fails.
     void print(QWidget *parent = nullptr);
 
-    // Lays the report out now, with the print date and time of this moment.
+    // The report, paginated now, with the print date and time of this moment;
+    // each page is laid out when it is first asked for (the pipelines must
+    // still be there then). Raises EReportTooLarge.
     PreparedReport prepare() const;
-    // The same, telling progress of each page; it may stop the layout
-    // (EOutputCancelled).
-    PreparedReport prepare(const ReportLayout::Progress &progress) const;
 
     // Shows a report archive in the preview, from where it prints to every
     // device as the report it was made from would. Raises EArchiveLoadError
@@ -102,7 +104,9 @@ private:
     void showPreview(const PreparedReport &prepared, QWidget *parent);
 
     ReportTemplate m_template;
-    mutable ReportTemplate *m_running = nullptr;
+    // The running template while a page is laid out, else nullptr; shared
+    // with the prepared reports, which may outlive this object.
+    std::shared_ptr<ReportTemplate *> m_running = std::make_shared<ReportTemplate *>(nullptr);
     std::vector<Pipeline *> m_pipelines;
     DeviceType m_deviceType = DeviceType::Screen;
     bool m_allowPrintToFile = true;

@@ -27,8 +27,9 @@ QByteArray seedArchive()
     picture.kind = PreparedPrimitive::Kind::Picture;
     picture.rectMm = QRectF(150, 150, 100, 40);
     picture.picture = chart;
-    report.pages[1].primitives.push_back(picture);
-    return ArchiveWriter::toBytes(report);
+    std::vector<PreparedPage> pages = sample::pagesOf(report);
+    pages[1].primitives.push_back(picture);
+    return ArchiveWriter::toBytes(PreparedReport(report.pageSetup, std::move(pages)));
 }
 
 void feed(const QByteArray &input)

@@ -7,6 +7,7 @@
 #include "reportengine/engine/LabelElement.h"
 #include "reportengine/engine/LineElement.h"
 #include "reportengine/engine/Pipeline.h"
+#include "reportengine/engine/PreparedReport.h"
 #include "reportengine/engine/ReportTemplate.h"
 #include "reportengine/engine/ShapeElement.h"
 #include "reportengine/engine/SystemVariableElement.h"
@@ -250,5 +251,15 @@ private:
     QHash<QString, int> m_columns;
     QString m_statusNames[3];
 };
+
+// Every page of a report, laid out now and kept, for tests that look at
+// several pages at once or change them.
+inline std::vector<PreparedPage> pagesOf(const PreparedReport &report)
+{
+    std::vector<PreparedPage> pages;
+    for (int i = 0; i < report.pageCount(); ++i)
+        pages.push_back(*report.page(i));
+    return pages;
+}
 
 } // namespace sample

@@ -64,11 +64,12 @@ void TestReportLayout::pagination()
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(records, &tpl);
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
     QCOMPARE(out.pageCount(), perPage.size());
     QCOMPARE(ReportLayout::pageCount(tpl, data.pipelines()), perPage.size());
     const double top = 6.35, footerTop = 210 - 6.35 - 17.463;
     for (int i = 0; i < out.pageCount(); ++i) {
-        const PreparedPage &page = out.pages[size_t(i)];
+        const PreparedPage &page = pages[size_t(i)];
         QCOMPARE(named(page, QStringLiteral("ppShape2")).size(), perPage[i]); // one box per detail band
         // Header and footer on every page, where they belong.
         QCOMPARE(named(page, QStringLiteral("ppLabel3")).size(), 1);
@@ -88,11 +89,12 @@ void TestReportLayout::detailRowsFollowRecords()
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(61, &tpl);
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
-    QCOMPARE(named(out.pages[0], QStringLiteral("ppDBText2")).first()->text, QStringLiteral("P1"));
-    QCOMPARE(named(out.pages[1], QStringLiteral("ppDBText2")).first()->text, QStringLiteral("P31"));
-    QCOMPARE(named(out.pages[2], QStringLiteral("ppDBText2")).first()->text, QStringLiteral("P61"));
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
+    QCOMPARE(named(pages[0], QStringLiteral("ppDBText2")).first()->text, QStringLiteral("P1"));
+    QCOMPARE(named(pages[1], QStringLiteral("ppDBText2")).first()->text, QStringLiteral("P31"));
+    QCOMPARE(named(pages[2], QStringLiteral("ppDBText2")).first()->text, QStringLiteral("P61"));
     // Each detail text sits in its band: record k of a page 3.969 mm below k-1.
-    const auto points = named(out.pages[1], QStringLiteral("ppDBText2"));
+    const auto points = named(pages[1], QStringLiteral("ppDBText2"));
     QCOMPARE(points.size(), 30);
     QVERIFY(qAbs(points[29]->rectMm.top() - points[0]->rectMm.top() - 29 * 3.969) < 1e-9);
 }
@@ -106,14 +108,15 @@ void TestReportLayout::titleAndSummary()
     sample::label(*tpl.band(BandKind::Title), QStringLiteral("intro"), {12.7, 0, 50, 4}, QStringLiteral("INÍCIO"), 8);
     sample::SampleData data(28, &tpl); // 28 records + a two-row title fill page 1 exactly
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
     QCOMPARE(out.pageCount(), 2);
-    QCOMPARE(named(out.pages[0], QStringLiteral("intro")).size(), 1);
-    QCOMPARE(named(out.pages[0], QStringLiteral("ppShape2")).size(), 28);
-    QCOMPARE(named(out.pages[0], QStringLiteral("total")).size(), 0);
-    QCOMPARE(named(out.pages[1], QStringLiteral("intro")).size(), 0);
+    QCOMPARE(named(pages[0], QStringLiteral("intro")).size(), 1);
+    QCOMPARE(named(pages[0], QStringLiteral("ppShape2")).size(), 28);
+    QCOMPARE(named(pages[0], QStringLiteral("total")).size(), 0);
+    QCOMPARE(named(pages[1], QStringLiteral("intro")).size(), 0);
     // The summary that did not fit opens page 2, under its header.
-    QCOMPARE(named(out.pages[1], QStringLiteral("total")).first()->rectMm.top(), 6.35 + 60.325);
-    QCOMPARE(named(out.pages[1], QStringLiteral("ppLabel9")).size(), 1);
+    QCOMPARE(named(pages[1], QStringLiteral("total")).first()->rectMm.top(), 6.35 + 60.325);
+    QCOMPARE(named(pages[1], QStringLiteral("ppLabel9")).size(), 1);
 }
 
 void TestReportLayout::oversizedBandDoesNotLoop()
@@ -133,8 +136,9 @@ void TestReportLayout::valueBeforeFontRecolours()
                                    : r % 3 == 1 ? QStringLiteral("REPROVADO")
                                                 : QString();
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
     int checked = 0;
-    for (const PreparedPage &page : out.pages) {
+    for (const PreparedPage &page : pages) {
         for (const PreparedPrimitive *p : named(page, QStringLiteral("ppDBText24"))) {
             QCOMPARE(p->color, p->text == QLatin1String("OK") ? QColor(0, 128, 0) : QColor(255, 0, 0));
             ++checked;
@@ -142,7 +146,7 @@ void TestReportLayout::valueBeforeFontRecolours()
     }
     QCOMPARE(checked, 40 - 13); // empty statuses print nothing
     // The other status columns follow their own texts, all "OK" here.
-    for (const PreparedPrimitive *p : named(out.pages[0], QStringLiteral("ppDBText25")))
+    for (const PreparedPrimitive *p : named(pages[0], QStringLiteral("ppDBText25")))
         QCOMPARE(p->color, QColor(0, 128, 0));
 }
 
@@ -154,7 +158,8 @@ void TestReportLayout::templateWithoutRecolouredElement()
     sample::SampleData data(3, &tpl);
     data.rows[1][12] = QStringLiteral("REPROVADO");
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
-    const auto statuses = named(out.pages[0], QStringLiteral("other"));
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
+    const auto statuses = named(pages[0], QStringLiteral("other"));
     QCOMPARE(statuses.size(), 3);
     QCOMPARE(statuses[1]->text, QStringLiteral("REPROVADO"));
     QCOMPARE(statuses[1]->color, QColor(Qt::red)); // as designed
@@ -165,8 +170,9 @@ void TestReportLayout::systemVariables()
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(61, &tpl);
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
     for (int i = 0; i < 3; ++i) {
-        const PreparedPage &page = out.pages[size_t(i)];
+        const PreparedPage &page = pages[size_t(i)];
         QCOMPARE(named(page, QStringLiteral("ppSystemVariable3")).first()->text,
                  QStringLiteral("Página %1 de 3").arg(i + 1));
         QCOMPARE(named(page, QStringLiteral("ppSystemVariable1")).first()->text, QStringLiteral("09/03/2024"));
@@ -183,7 +189,8 @@ void TestReportLayout::valuesKeepTheirKind()
     data.rows[0][9] = QStringLiteral("1,5"); // not a number: the text as it stands
     data.rows[1][2] = QStringLiteral("7459123.4565");
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
-    const PreparedPage &page = out.pages[0];
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
+    const PreparedPage &page = pages[0];
     QCOMPARE(named(page, QStringLiteral("ppDBText3")).size(), 1); // record 0's X is blank and left out
     QCOMPARE(named(page, QStringLiteral("ppDBText5")).first()->text, QStringLiteral("0.000"));
     const PreparedPrimitive *dx = named(page, QStringLiteral("ppDBText11")).first();
@@ -216,8 +223,9 @@ void TestReportLayout::picturesFromPipeline()
         return data.detail.currentIndex() == 0 ? chart : QImage();
     });
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
     QCOMPARE(asked, (QStringList{QStringLiteral("$Gráfico Deformação"), QStringLiteral("$Gráfico Deformação")}));
-    const auto pictures = named(out.pages[0], QStringLiteral("chart"));
+    const auto pictures = named(pages[0], QStringLiteral("chart"));
     QCOMPARE(pictures.size(), 1); // no picture, nothing drawn
     QCOMPARE(pictures.first()->picture, chart);
 }
@@ -228,6 +236,7 @@ void TestReportLayout::samplePageRendered()
     sample::SampleData data(45, &tpl);
     data.rows[3][13] = QStringLiteral("REPROVADO");
     const PreparedReport out = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+    const std::vector<PreparedPage> pages = sample::pagesOf(out);
     const QImage page = PagePainter::render(out, 0, 150);
     QCOMPARE(page.size(), QSize(1754, 1240)); // A4 landscape at 150 dpi
     QVERIFY(page.save(testOutputDir() + QStringLiteral("/report_sample_page1.png")));

@@ -156,10 +156,11 @@ PreparedReport archiveSample(ReportTemplate &tpl, sample::SampleData &data)
     picture.rectMm = QRectF(150, 150, 100, 40);
     picture.picture = chart;
     picture.elementName = QStringLiteral("ppImage1");
-    report.pages[1].primitives.push_back(picture);
+    std::vector<PreparedPage> pages = sample::pagesOf(report);
+    pages[1].primitives.push_back(picture);
     picture.rectMm = QRectF(20, 150, 60, 40);
     picture.keepAspectRatio = false;
-    report.pages[1].primitives.push_back(picture);
+    pages[1].primitives.push_back(picture);
     PreparedPrimitive box;
     box.kind = PreparedPrimitive::Kind::Rectangle;
     box.rectMm = QRectF(100, 192, 40, 8);
@@ -167,15 +168,15 @@ PreparedReport archiveSample(ReportTemplate &tpl, sample::SampleData &data)
     box.fillColor = QColor(255, 255, 200);
     box.weightPt = 1.5;
     box.color = QColor(0, 128, 0, 200);
-    report.pages[1].primitives.push_back(box);
-    PreparedPrimitive infinite = report.pages[0].primitives.back();
+    pages[1].primitives.push_back(box);
+    PreparedPrimitive infinite = pages[0].primitives.back();
     infinite.kind = PreparedPrimitive::Kind::Text;
     infinite.text = QStringLiteral("INF");
     infinite.isNumber = true;
     infinite.number = std::numeric_limits<double>::infinity();
     infinite.displayFormat = QStringLiteral("#,0.000");
-    report.pages[1].primitives.push_back(infinite);
-    return report;
+    pages[1].primitives.push_back(infinite);
+    return PreparedReport(report.pageSetup, std::move(pages));
 }
 
 QByteArray fileBytes(const QString &path)
@@ -329,7 +330,7 @@ void TestReportOutput::xlsxColumnsFitTheirTexts()
     // What each cell shows and in which font, from the page itself.
     QHash<QString, FontSpec> textFont;
     QHash<double, std::pair<QString, FontSpec>> numberText;
-    for (const PreparedPage &page : prepared.pages)
+    for (const PreparedPage &page : sample::pagesOf(prepared))
         for (const PreparedPrimitive &p : page.primitives)
             if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty()) {
                 textFont.insert(p.text, p.font);
@@ -472,8 +473,6 @@ void TestReportOutput::rtfDrawingColoursReadBack()
     ReportTemplate tpl = sample::spreadsheetTemplate();
     sample::SampleData data(2, &tpl);
     const PreparedReport prepared = sampleReport(2, tpl, data);
-    PreparedReport coloured;
-    coloured.pageSetup = prepared.pageSetup;
     PreparedPage page;
     PreparedPrimitive rule;
     rule.kind = PreparedPrimitive::Kind::Line;
@@ -488,7 +487,7 @@ void TestReportOutput::rtfDrawingColoursReadBack()
     box.transparent = false;
     box.fillColor = QColor(250, 240, 1);
     page.primitives = {rule, box};
-    coloured.pages.push_back(page);
+    const PreparedReport coloured(prepared.pageSetup, {page});
 
     const auto objects = rtfDrawingObjects(RtfExporter::toRtf(coloured));
     QCOMPARE(objects.size(), 2);

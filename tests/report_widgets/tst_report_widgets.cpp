@@ -101,7 +101,7 @@ private Q_SLOTS:
     void typedFileNameAsksBeforeReplacing();
     void cancelledOutputLeavesNoFile_data();
     void cancelledOutputLeavesNoFile();
-    void cancelDuringLayoutPrintsNothing();
+    void cancelWhilePagesAreLaidOutPrintsNothing();
     void windowsSpeakTheEngineLanguage();
     void archivePreviewsAndPrintsAgain();
 };
@@ -475,7 +475,7 @@ void TestReportWidgets::cancelledOutputLeavesNoFile()
     }
 }
 
-void TestReportWidgets::cancelDuringLayoutPrintsNothing()
+void TestReportWidgets::cancelWhilePagesAreLaidOutPrintsNothing()
 {
     TempSuiteFolder folder;
     Report report;
@@ -496,7 +496,7 @@ void TestReportWidgets::cancelDuringLayoutPrintsNothing()
     CancelOnShow canceller;
     QWidget parent;
     report.print(&parent);
-    QCOMPARE(canceller.labels, QStringList{QStringLiteral("Preparando a página 1 de 5")});
+    QCOMPARE(canceller.labels, QStringList{QStringLiteral("Página 1 de 5")});
     QVERIFY(!QFileInfo::exists(pdf));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "report_common/SampleReport.h"
 
 #include "app/TForm1.h"
 #include "chart/Tvissec.h"
@@ -100,7 +101,7 @@ int pdfPages(const QString &pdf)
 QList<std::pair<QString, QColor>> textsOf(const report::PreparedReport &prepared, const QString &elementName)
 {
     QList<std::pair<QString, QColor>> out;
-    for (const report::PreparedPage &page : prepared.pages)
+    for (const report::PreparedPage &page : sample::pagesOf(prepared))
         for (const report::PreparedPrimitive &p : page.primitives)
             if (p.elementName == elementName && p.kind == report::PreparedPrimitive::Kind::Text)
                 out.append({p.text, p.color});
@@ -111,7 +112,7 @@ int detailRows(const report::PreparedReport &prepared)
 {
     // The detail band's box is the one filled shape of the layout.
     int rows = 0;
-    for (const report::PreparedPage &page : prepared.pages)
+    for (const report::PreparedPage &page : sample::pagesOf(prepared))
         for (const report::PreparedPrimitive &p : page.primitives)
             if (p.kind == report::PreparedPrimitive::Kind::Rectangle && !p.transparent)
                 ++rows;
@@ -600,11 +601,14 @@ private Q_SLOTS:
         ErrorRecorder errors;
         int records = -1;
         report::PreparedReport prepared;
+        std::vector<report::PreparedPage> pages;
         const uchar *chartBits = nullptr;
         ModalDriver modal({[&](QWidget *w) {
             QVERIFY(qobject_cast<report::PreviewWindow *>(w));
             records = Form5->Detalhes().recordCount();
-            prepared = Form5->r1()->prepare();
+            // Kept whole: the host and its pipelines go with the preview.
+            pages = sample::pagesOf(Form5->r1()->prepare());
+            prepared = report::PreparedReport(Form5->r1()->reportTemplate().pageSetup(), pages);
             chartBits = chart.picture().constBits();
             w->close();
         }});
@@ -614,7 +618,7 @@ private Q_SLOTS:
         QCOMPARE(records, 1);
         QCOMPARE(prepared.pageCount(), 1);
         int pictures = 0;
-        for (const report::PreparedPrimitive &p : prepared.pages[0].primitives)
+        for (const report::PreparedPrimitive &p : pages.front().primitives)
             if (p.kind == report::PreparedPrimitive::Kind::Picture && p.picture.constBits() == chartBits)
                 ++pictures;
         QCOMPARE(pictures, 1);
