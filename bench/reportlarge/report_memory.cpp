@@ -176,7 +176,8 @@ int runMode(const QString &mode, const Files &files, int argc, char **argv)
                 qPrintable(mode), records, pages, took, tableMb, peakAbove, peakAbove / tableMb, closedMb - start);
     if (mode == QLatin1String("preview"))
         std::printf("  first page %.3f s  back within 10%% %s", firstPage,
-                    backAfter < 0 ? "not within 2 s" : qPrintable(QStringLiteral("after %1 s").arg(backAfter, 0, 'f', 2)));
+                    backAfter < 0 ? "not within 2 s"
+                                  : qPrintable(QStringLiteral("after %1 s").arg(backAfter, 0, 'f', 2)));
     std::printf("\n");
     std::fflush(stdout);
     return 0;

@@ -365,24 +365,41 @@ private:
 enum class Sample { Spreadsheet, Summary };
 enum class Output { Pdf, Png, Html, Rtf, Xlsx, Archive, Pages };
 
-// A report laid out with the fixed print time, over its own template and data.
-PreparedReport layOut(Sample kind, int records)
+// A report laid out with the fixed print time, with the template and data its
+// pages are laid out from when they are read.
+struct LaidOut
+{
+    std::shared_ptr<void> source;
+    PreparedReport report;
+};
+
+LaidOut layOut(Sample kind, int records)
 {
     if (kind == Sample::Summary) {
-        ReportTemplate tpl = summaryTemplate();
-        SummaryData data(records, tpl);
-        return ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+        struct Source
+        {
+            ReportTemplate tpl = summaryTemplate();
+            SummaryData data;
+            explicit Source(int records) : data(records, tpl) {}
+        };
+        auto source = std::make_shared<Source>(records);
+        return {source, ReportLayout::prepare(source->tpl, source->data.pipelines(), PrintTime)};
     }
-    ReportTemplate tpl = sample::spreadsheetTemplate();
-    sample::SampleData data(records, &tpl);
+    struct Source
+    {
+        ReportTemplate tpl = sample::spreadsheetTemplate();
+        sample::SampleData data;
+        explicit Source(int records) : data(records, &tpl) {}
+    };
+    auto source = std::make_shared<Source>(records);
     // Some axes fail, so the status colour changes from record to record.
     for (int r = 0; r < records; ++r) {
         if (r % 4 == 1)
-            data.rows[size_t(r)][12] = QStringLiteral("REPROVADO");
+            source->data.rows[size_t(r)][12] = QStringLiteral("REPROVADO");
         if (r % 7 == 3)
-            data.rows[size_t(r)][14] = QStringLiteral("REPROVADO");
+            source->data.rows[size_t(r)][14] = QStringLiteral("REPROVADO");
     }
-    return ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+    return {source, ReportLayout::prepare(source->tpl, source->data.pipelines(), PrintTime)};
 }
 
 // The golden files of a picture output, by name, sorted: "<base>.png" and
@@ -444,7 +461,8 @@ void TestReportGolden::outputsMatchTheirGoldens()
     QFETCH(Output, output);
     QFETCH(QString, base);
 
-    const PreparedReport report = layOut(kind, records);
+    const LaidOut laidOut = layOut(kind, records);
+    const PreparedReport &report = laidOut.report;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const bool write = writingGoldens();
