@@ -1,5 +1,7 @@
 #include "common/TestSupport.h"
 #include "report_common/SampleReport.h"
+#include "reportengine/engine/EngineText.h"
+#include "reportengine/engine/LineElement.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PictureElement.h"
 #include "reportengine/engine/ReportLayout.h"
@@ -7,6 +9,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace report;
@@ -23,6 +26,28 @@ QList<const PreparedPrimitive *> named(const PreparedPage &page, const QString &
 }
 
 const QDateTime PrintTime(QDate(2024, 3, 9), QTime(14, 5, 7));
+
+// What a page draws, one line a primitive, for comparing pages.
+QStringList drawn(const PreparedPage &page)
+{
+    QStringList out;
+    for (const PreparedPrimitive &p : page.primitives)
+        out << QStringLiteral("%1 %2 [%3 %4 %5 %6] [%7 %8 %9 %10] %11 %12 %13 %14 %15")
+                   .arg(int(p.kind))
+                   .arg(p.elementName)
+                   .arg(p.rectMm.x(), 0, 'g', 17)
+                   .arg(p.rectMm.y(), 0, 'g', 17)
+                   .arg(p.rectMm.width(), 0, 'g', 17)
+                   .arg(p.rectMm.height(), 0, 'g', 17)
+                   .arg(p.lineMm.x1(), 0, 'g', 17)
+                   .arg(p.lineMm.y1(), 0, 'g', 17)
+                   .arg(p.lineMm.x2(), 0, 'g', 17)
+                   .arg(p.lineMm.y2(), 0, 'g', 17)
+                   .arg(p.text, p.color.name(QColor::HexArgb), p.fillColor.name(QColor::HexArgb))
+                   .arg(p.font.family)
+                   .arg(p.isNumber ? QString::number(p.number, 'g', 17) : QStringLiteral("-"));
+    return out;
+}
 
 } // namespace
 
@@ -43,6 +68,10 @@ private Q_SLOTS:
     void samplePageRendered();
     void fontsMapToMetricTwins_data();
     void fontsMapToMetricTwins();
+    void pagesInAnyOrderMatchPagesInOrder_data();
+    void pagesInAnyOrderMatchPagesInOrder();
+    void pageTooFullIsRefusedBeforeAnyValue_data();
+    void pageTooFullIsRefusedBeforeAnyValue();
 };
 
 void TestReportLayout::pagination_data()
@@ -270,3 +299,125 @@ void TestReportLayout::fontsMapToMetricTwins()
 
 QTEST_MAIN(TestReportLayout)
 #include "tst_report_layout.moc"
+
+void TestReportLayout::pagesInAnyOrderMatchPagesInOrder_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("titleAndSummary");
+    QTest::addColumn<int>("pageCount");
+    QTest::newRow("a long table") << 1000 << false << 34;
+    QTest::newRow("summary alone on the last page") << 28 << true << 2;
+    QTest::newRow("no records") << 0 << true << 1;
+}
+
+// A page is laid out from its own records alone: asked for in any order, it
+// is the page the layout gives in order, with the same breaks, page totals,
+// and the records its header and footer show.
+void TestReportLayout::pagesInAnyOrderMatchPagesInOrder()
+{
+    QFETCH(int, records);
+    QFETCH(bool, titleAndSummary);
+    QFETCH(int, pageCount);
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    // The page's first point in the header, its last in the footer.
+    sample::dataText(*tpl.band(BandKind::Header), QStringLiteral("firstPoint"), {150, 3, 30, 4.5},
+                     QStringLiteral("Detalhes"), QStringLiteral("$Ponto"), 8);
+    sample::dataText(*tpl.band(BandKind::Footer), QStringLiteral("lastPoint"), {150, 1.5, 30, 4.5},
+                     QStringLiteral("Detalhes"), QStringLiteral("$Ponto"), 8);
+    if (titleAndSummary) {
+        tpl.addBand(BandKind::Title, 3.969 * 2);
+        Band &summary = tpl.addBand(BandKind::Summary, 10);
+        sample::label(summary, QStringLiteral("total"), {12.7, 0, 50, 4}, QStringLiteral("FIM"), 8);
+    }
+    sample::SampleData data(records, &tpl);
+    for (int r = 0; r < records; r += 7)
+        data.rows[size_t(r)][12] = QStringLiteral("REPROVADO");
+    const std::vector<PreparedPage> inOrder = sample::pagesOf(ReportLayout::prepare(tpl, data.pipelines(), PrintTime));
+    QCOMPARE(int(inOrder.size()), pageCount);
+
+    const PreparedReport report = ReportLayout::prepare(tpl, data.pipelines(), PrintTime);
+    QCOMPARE(report.pageCount(), pageCount);
+    std::vector<int> order;
+    for (int i = pageCount - 1; i >= 0; i -= 2)
+        order.push_back(i);
+    for (int i = pageCount - 2; i >= 0; i -= 2)
+        order.push_back(i);
+    order.push_back(pageCount / 2);
+    int recordsSeen = 0;
+    for (int i : order) {
+        const std::shared_ptr<const PreparedPage> page = report.page(i);
+        QCOMPARE(drawn(*page), drawn(inOrder[size_t(i)]));
+        QCOMPARE(named(*page, QStringLiteral("ppSystemVariable3")).first()->text,
+                 QStringLiteral("Página %1 de %2").arg(i + 1).arg(pageCount));
+        recordsSeen += int(named(*page, QStringLiteral("ppShape2")).size());
+    }
+    QCOMPARE(recordsSeen - int(named(inOrder[size_t(pageCount / 2)], QStringLiteral("ppShape2")).size()), records);
+
+    // Header and footer show the first and the last point of their page; a
+    // page without records shows the last point printed before it.
+    for (int i = 0; i < pageCount; ++i) {
+        const auto points = named(inOrder[size_t(i)], QStringLiteral("ppDBText2"));
+        const QString before =
+            i > 0 ? named(inOrder[size_t(i - 1)], QStringLiteral("lastPoint")).value(0)->text : QString();
+        const QString first = points.isEmpty() ? before : points.first()->text;
+        const QString last = points.isEmpty() ? before : points.last()->text;
+        if (records == 0)
+            continue; // the lone page shows record 0 of an empty pipeline
+        QCOMPARE(named(inOrder[size_t(i)], QStringLiteral("firstPoint")).first()->text, first);
+        QCOMPARE(named(inOrder[size_t(i)], QStringLiteral("lastPoint")).first()->text, last);
+    }
+}
+
+void TestReportLayout::pageTooFullIsRefusedBeforeAnyValue_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Portuguese") << 0
+                                << "O relatório não pode ser preparado: uma página teria %1 elementos, mais do "
+                                   "que os 200000 que uma página comporta.";
+    QTest::newRow("Spanish") << 1
+                             << "El informe no se puede preparar: una página tendría %1 elementos, más de los "
+                                "200000 que caben en una página.";
+}
+
+// A template is outside input: one whose bands would put more on a page than
+// a page can hold is refused with a message, before a value is asked for or
+// anything is laid out, and the same template with fewer elements lays out.
+void TestReportLayout::pageTooFullIsRefusedBeforeAnyValue()
+{
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    EngineText::setLanguage(language);
+    const auto restore = qScopeGuard([] { EngineText::setLanguage(0); });
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    Band *detail = tpl.band(BandKind::Detail);
+    const int designed = detail->elementCount();
+    for (int i = designed; i < 100000; ++i) {
+        auto line = std::make_unique<LineElement>();
+        line->setLineMm(QLineF(12.7, 0, 273.58, 0));
+        detail->insertElement(std::move(line));
+    }
+    Pipeline records(QStringLiteral("Detalhes"));
+    records.setRecordCount(12);
+    int asked = 0;
+    records.setOnGetFieldValue([&asked](const QString &) {
+        ++asked;
+        return QVariant(QStringLiteral("P1"));
+    });
+    try {
+        (void)ReportLayout::prepare(tpl, {&records}, PrintTime);
+        QFAIL("laid out");
+    } catch (const EReportTooLarge &e) {
+        const int around = tpl.band(BandKind::Header)->elementCount() + tpl.band(BandKind::Footer)->elementCount();
+        QCOMPARE(e.message(), message.arg(12 * 100000 + around));
+    }
+    QCOMPARE(asked, 0);
+    QCOMPARE(ReportLayout::pageCount(tpl, {&records}), 1); // counting pages asks for nothing either
+
+    while (detail->elementCount() > designed)
+        detail->takeElement(detail->elementCount() - 1);
+    const PreparedReport report = ReportLayout::prepare(tpl, {&records}, PrintTime);
+    QCOMPARE(report.pageCount(), 1);
+    QVERIFY(!report.page(0)->primitives.empty());
+    QVERIFY(asked > 0);
+}
