@@ -8,6 +8,8 @@
 // the ratio of the two; the preview also prints when its first page showed,
 // and how long the resident size took, once the preview closed, to come back
 // within 10% of the table's memory of where it was before the preview.
+// "rafpreview" previews the archive an earlier "raf" wrote, as the preview
+// does its report.
 #include "readers/CoordinateFileGenerator.h"
 
 #include "comparison/CoordinateReader.h"
@@ -124,7 +126,8 @@ int runMode(const QString &mode, const Files &files, int argc, char **argv)
     resetPeak();
     const auto t0 = Clock::now();
     double took = 0, firstPage = 0, pages = 0, closedMb = 0, backAfter = -1;
-    if (mode == QLatin1String("preview")) {
+    const bool archived = mode == QLatin1String("rafpreview");
+    if (mode == QLatin1String("preview") || archived) {
         // Inside the modal preview: page 1 shows, then the last page and one
         // in the middle, as a user would look, then it closes.
         QTimer::singleShot(0, [&] {
@@ -138,8 +141,16 @@ int runMode(const QString &mode, const Files &files, int argc, char **argv)
             preview->setPageIndex(preview->pageCount() / 2);
             preview->close();
         });
-        host.r1()->setDeviceType(report::DeviceType::Screen);
-        host.r1()->print();
+        if (archived) {
+            try {
+                host.r1()->previewArchive(files.output + QStringLiteral(".raf"));
+            } catch (const Exception &e) {
+                std::printf("%-8s stopped: %s\n", qPrintable(mode), e.what());
+            }
+        } else {
+            host.r1()->setDeviceType(report::DeviceType::Screen);
+            host.r1()->print();
+        }
         took = seconds(t0);
         closedMb = rssMb();
         const auto closed = Clock::now();
@@ -174,7 +185,7 @@ int runMode(const QString &mode, const Files &files, int argc, char **argv)
     std::printf("%-8s records %8d pages %6.0f  %7.2f s  table %6.1f MB  peak above start %7.1f MB (%.2f of the "
                 "table)  after %6.1f MB",
                 qPrintable(mode), records, pages, took, tableMb, peakAbove, peakAbove / tableMb, closedMb - start);
-    if (mode == QLatin1String("preview"))
+    if (mode == QLatin1String("preview") || archived)
         std::printf("  first page %.3f s  back within 10%% %s", firstPage,
                     backAfter < 0 ? "not within 2 s"
                                   : qPrintable(QStringLiteral("after %1 s").arg(backAfter, 0, 'f', 2)));

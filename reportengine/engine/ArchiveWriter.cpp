@@ -2,13 +2,14 @@
 
 #include "reportengine/engine/ArchiveFormat.h"
 #include "reportengine/engine/PreparedReport.h"
-#include "reportengine/engine/WholeFile.h"
+#include "reportengine/engine/StreamedFile.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QImageWriter>
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 
 namespace report {
 
@@ -179,22 +180,29 @@ void writePrimitive(const PreparedPrimitive &p, Tables &tables, Out &out)
     }
 }
 
-} // namespace
-
-QByteArray ArchiveWriter::toBytes(const PreparedReport &report, const Progress &progress)
+// The pages section, a page to a part handed to put; the tables fill as it
+// goes.
+void writePages(const PreparedReport &report, Tables &tables, const std::function<void(const QByteArray &)> &put,
+                const ReportExporter::Progress &progress)
 {
-    // The pages first, so the tables they fill can be written before them.
-    Tables tables;
-    Out pages;
-    pages.u32(quint32(report.pageCount()));
+    Out count;
+    count.u32(quint32(report.pageCount()));
+    put(count.bytes);
     for (int i = 0; i < report.pageCount(); ++i) {
         const std::shared_ptr<const PreparedPage> page = report.page(i);
-        pages.u32(quint32(page->primitives.size()));
+        Out out;
+        out.u32(quint32(page->primitives.size()));
         for (const PreparedPrimitive &p : page->primitives)
-            writePrimitive(p, tables, pages);
-        pageDone(progress, i + 1, report.pageCount());
+            writePrimitive(p, tables, out);
+        put(out.bytes);
+        ReportExporter::pageDone(progress, i + 1, report.pageCount());
     }
+}
 
+// What comes before the pages: the magic, the version, the page setup and
+// the tables the pages filled.
+QByteArray head(const PreparedReport &report, const Tables &tables)
+{
     Out out;
     out.raw(af::Magic, 4);
     out.u16(af::Version);
@@ -211,14 +219,33 @@ QByteArray ArchiveWriter::toBytes(const PreparedReport &report, const Progress &
     out.str(ps.documentName);
     out.u8(ps.twoPass ? 1 : 0);
     tables.write(out);
-    out.bytes.append(pages.bytes);
-    out.raw(af::Trailer, 4);
     return out.bytes;
+}
+
+} // namespace
+
+QByteArray ArchiveWriter::toBytes(const PreparedReport &report, const Progress &progress)
+{
+    Tables tables;
+    QByteArray pages;
+    writePages(
+        report, tables, [&pages](const QByteArray &part) { pages += part; }, progress);
+    return head(report, tables) + pages + QByteArray(af::Trailer, 4);
 }
 
 void ArchiveWriter::write(const PreparedReport &report, const QString &fileName)
 {
-    WholeFile::save(fileName, toBytes(report, progress()));
+    // The tables come before the pages that fill them, so the pages wait in
+    // a temporary file beside the output.
+    StreamedFile file(fileName);
+    StreamedFile::Spool pages = file.spool();
+    Tables tables;
+    writePages(
+        report, tables, [&pages](const QByteArray &part) { pages.write(part); }, progress());
+    file.write(head(report, tables));
+    file.append(pages);
+    file.write(QByteArray(af::Trailer, 4));
+    file.commit();
 }
 
 } // namespace report

@@ -1,7 +1,7 @@
 #include "reportengine/engine/HtmlExporter.h"
 
 #include "reportengine/engine/PreparedReport.h"
-#include "reportengine/engine/WholeFile.h"
+#include "reportengine/engine/StreamedFile.h"
 
 #include <QBuffer>
 
@@ -93,23 +93,25 @@ void writePicture(const PreparedPrimitive &p, QString &out)
 
 } // namespace
 
-QByteArray HtmlExporter::toHtml(const PreparedReport &report, const Progress &progress)
+void HtmlExporter::writeHtml(const PreparedReport &report, const std::function<void(const QByteArray &)> &put,
+                             const Progress &progress)
 {
     const QSizeF size = report.pageSizeMm();
-    QString out;
-    out += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n")
-               .arg(report.pageSetup.documentName.toHtmlEscaped());
-    out += QStringLiteral("@page{size:%1mm %2mm;margin:0}\n").arg(num(size.width()), num(size.height()));
-    out += QStringLiteral("body{background:#808080;margin:0;padding:4mm}\n"
-                          ".page{position:relative;background:#fff;margin:0 auto 4mm auto;overflow:hidden}\n"
-                          ".page>*{position:absolute}\n"
-                          ".t{white-space:pre;line-height:1.15;overflow:hidden}\n"
-                          "@media print{body{background:none;padding:0}.page{margin:0;break-after:page}}\n"
-                          "</style></head><body>\n");
+    QString head;
+    head += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n")
+                .arg(report.pageSetup.documentName.toHtmlEscaped());
+    head += QStringLiteral("@page{size:%1mm %2mm;margin:0}\n").arg(num(size.width()), num(size.height()));
+    head += QStringLiteral("body{background:#808080;margin:0;padding:4mm}\n"
+                           ".page{position:relative;background:#fff;margin:0 auto 4mm auto;overflow:hidden}\n"
+                           ".page>*{position:absolute}\n"
+                           ".t{white-space:pre;line-height:1.15;overflow:hidden}\n"
+                           "@media print{body{background:none;padding:0}.page{margin:0;break-after:page}}\n"
+                           "</style></head><body>\n");
+    put(head.toUtf8());
     for (int i = 0; i < report.pageCount(); ++i) {
         const std::shared_ptr<const PreparedPage> page = report.page(i);
-        out += QStringLiteral("<div class=\"page\" style=\"width:%1mm;height:%2mm\">\n")
-                   .arg(num(size.width()), num(size.height()));
+        QString out = QStringLiteral("<div class=\"page\" style=\"width:%1mm;height:%2mm\">\n")
+                          .arg(num(size.width()), num(size.height()));
         QString svg;
         QString texts;
         for (const PreparedPrimitive &p : page->primitives) {
@@ -123,15 +125,26 @@ QByteArray HtmlExporter::toHtml(const PreparedReport &report, const Progress &pr
         out += QStringLiteral("<svg style=\"left:0;top:0\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\">\n")
                    .arg(num(size.width()), num(size.height()));
         out += svg + QStringLiteral("</svg>\n") + texts + QStringLiteral("</div>\n");
+        put(out.toUtf8());
         pageDone(progress, i + 1, report.pageCount());
     }
-    out += QStringLiteral("</body></html>\n");
-    return out.toUtf8();
+    put(QByteArrayLiteral("</body></html>\n"));
+}
+
+QByteArray HtmlExporter::toHtml(const PreparedReport &report, const Progress &progress)
+{
+    QByteArray html;
+    writeHtml(
+        report, [&html](const QByteArray &part) { html += part; }, progress);
+    return html;
 }
 
 void HtmlExporter::write(const PreparedReport &report, const QString &fileName)
 {
-    WholeFile::save(fileName, toHtml(report, progress()));
+    StreamedFile file(fileName);
+    writeHtml(
+        report, [&file](const QByteArray &part) { file.write(part); }, progress());
+    file.commit();
 }
 
 } // namespace report

@@ -3,6 +3,7 @@
 #include "reportengine/engine/ReportExporter.h"
 
 #include <QByteArray>
+#include <functional>
 
 namespace report {
 
@@ -14,6 +15,11 @@ class HtmlExporter final : public ReportExporter
 public:
     void write(const PreparedReport &report, const QString &fileName) override;
     static QByteArray toHtml(const PreparedReport &report, const Progress &progress = {});
+
+private:
+    // The document in parts, a page to a part, each handed to put as made.
+    static void writeHtml(const PreparedReport &report, const std::function<void(const QByteArray &)> &put,
+                          const Progress &progress);
 };
 
 } // namespace report

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryFile>
-#include <memory>
-#include <vector>
 
 namespace report {
 
@@ -26,36 +24,62 @@ QStringList ImageExporter::pageFileNames(const QString &fileName, int pageCount)
     return names;
 }
 
+namespace {
+
+// Temporary page files by name alone: a file object would keep its
+// descriptor open until destroyed, one for every page of a long report.
+// Those still listed are removed when the output fails or is cancelled.
+class PageFiles final
+{
+public:
+    PageFiles() = default;
+    PageFiles(const PageFiles &) = delete;
+    PageFiles &operator=(const PageFiles &) = delete;
+    ~PageFiles()
+    {
+        for (qsizetype i = m_placed; i < m_names.size(); ++i)
+            QFile::remove(m_names[i]);
+    }
+    void add(const QString &name) { m_names << name; }
+    const QString &name(qsizetype i) const { return m_names[i]; }
+    // The first count files are at their places, the output's own.
+    void setPlaced(qsizetype count) { m_placed = count; }
+
+private:
+    QStringList m_names;
+    qsizetype m_placed = 0;
+};
+
+} // namespace
+
 void ImageExporter::write(const PreparedReport &report, const QString &fileName)
 {
     // Every page goes to a temporary file beside its final name first; the
     // files replace their namesakes only once all are made, so a failure or
-    // a cancel leaves no page behind (the temporary files remove themselves).
+    // a cancel leaves no page behind.
     const QStringList names = pageFileNames(fileName, report.pageCount());
-    std::vector<std::unique_ptr<QTemporaryFile>> files;
+    PageFiles files;
     for (int i = 0; i < report.pageCount(); ++i) {
-        auto file = std::make_unique<QTemporaryFile>(names[i] + QStringLiteral(".XXXXXX"));
-        if (!file->open())
-            throw EInOutError(EngineText::cannotCreateFile(names[i], file->error()));
+        QTemporaryFile file(names[i] + QStringLiteral(".XXXXXX"));
+        if (!file.open())
+            throw EInOutError(EngineText::cannotCreateFile(names[i], file.error()));
+        file.setAutoRemove(false);
+        files.add(file.fileName());
         const QImage image = PagePainter::render(report, i, m_dpi);
-        if (!image.save(file.get(), "PNG") || !file->flush())
-            throw EInOutError(EngineText::cannotWriteFile(names[i], file->error()));
-        file->close();
-        files.push_back(std::move(file));
+        if (!image.save(&file, "PNG") || !file.flush())
+            throw EInOutError(EngineText::cannotWriteFile(names[i], file.error()));
         pageDone(progress(), i + 1, report.pageCount());
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        const QString &name = names[qsizetype(i)];
+    for (int i = 0; i < report.pageCount(); ++i) {
+        const QString &name = names[i];
+        const QString &temporary = files.name(i);
         if (QFileInfo::exists(name) && !QFile::remove(name))
             throw EInOutError(EngineText::cannotWriteFile(name));
-        files[i]->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                 | QFileDevice::ReadOther);
-        // Kept from here on: once renamed, its name is the page's own.
-        files[i]->setAutoRemove(false);
-        if (!files[i]->rename(name)) {
-            files[i]->remove();
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                             | QFileDevice::ReadOther);
+        if (!QFile::rename(temporary, name))
             throw EInOutError(EngineText::cannotWriteFile(name));
-        }
+        files.setPlaced(i + 1);
     }
 }
 

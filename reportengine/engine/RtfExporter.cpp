@@ -1,11 +1,12 @@
 #include "reportengine/engine/RtfExporter.h"
 
 #include "reportengine/engine/PreparedReport.h"
-#include "reportengine/engine/WholeFile.h"
+#include "reportengine/engine/StreamedFile.h"
 
 #include <QBuffer>
 #include <QStringList>
 #include <cmath>
+#include <functional>
 
 namespace report {
 
@@ -159,14 +160,13 @@ void writePicture(const PreparedPrimitive &p, QByteArray &out)
     out += "}\\par}\n";
 }
 
-} // namespace
-
-QByteArray RtfExporter::toRtf(const PreparedReport &report, const Progress &progress)
+// The pages, each handed to put as made; the tables fill as they go.
+void writeBody(const PreparedReport &report, Tables &tables, const std::function<void(const QByteArray &)> &put,
+               const ReportExporter::Progress &progress)
 {
-    Tables tables;
-    QByteArray body;
     for (int i = 0; i < report.pageCount(); ++i) {
         const std::shared_ptr<const PreparedPage> page = report.page(i);
+        QByteArray body;
         for (const PreparedPrimitive &p : page->primitives) {
             switch (p.kind) {
             case PreparedPrimitive::Kind::Text: writeText(p, tables, body); break;
@@ -179,8 +179,15 @@ QByteArray RtfExporter::toRtf(const PreparedReport &report, const Progress &prog
         body += "\\pard\\plain\\fs2\\par\n";
         if (i + 1 < report.pageCount())
             body += "\\page\n";
-        pageDone(progress, i + 1, report.pageCount());
+        put(body);
+        ReportExporter::pageDone(progress, i + 1, report.pageCount());
     }
+}
+
+// What comes before the body: the tables the body filled, the title and the
+// paper.
+QByteArray head(const PreparedReport &report, const Tables &tables)
+{
     const QSizeF size = report.pageSizeMm();
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n" + tables.header();
     out += "{\\info{\\title " + escaped(report.pageSetup.documentName) + "}}\n";
@@ -188,13 +195,35 @@ QByteArray RtfExporter::toRtf(const PreparedReport &report, const Progress &prog
            + "\\margl0\\margr0\\margt0\\margb0";
     if (size.width() > size.height())
         out += "\\landscape";
-    out += "\n" + body + "}\n";
-    return out;
+    return out + '\n';
+}
+
+const char *const Tail = "}\n";
+
+} // namespace
+
+QByteArray RtfExporter::toRtf(const PreparedReport &report, const Progress &progress)
+{
+    Tables tables;
+    QByteArray body;
+    writeBody(
+        report, tables, [&body](const QByteArray &part) { body += part; }, progress);
+    return head(report, tables) + body + Tail;
 }
 
 void RtfExporter::write(const PreparedReport &report, const QString &fileName)
 {
-    WholeFile::save(fileName, toRtf(report, progress()));
+    // The tables come first in the file but are known only once every page is
+    // written, so the body waits in a temporary file beside the output.
+    StreamedFile file(fileName);
+    StreamedFile::Spool body = file.spool();
+    Tables tables;
+    writeBody(
+        report, tables, [&body](const QByteArray &part) { body.write(part); }, progress());
+    file.write(head(report, tables));
+    file.append(body);
+    file.write(Tail);
+    file.commit();
 }
 
 } // namespace report

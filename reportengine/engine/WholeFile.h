@@ -5,7 +5,7 @@
 
 namespace report {
 
-// Files the engine writes in one go (templates, HTML and RTF exports).
+// Files the engine writes in one go (templates).
 class WholeFile final
 {
 public:

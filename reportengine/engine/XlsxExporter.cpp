@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <xlsxwriter.h>
 
 namespace report {
@@ -146,18 +147,52 @@ QString sheetName(const QString &documentName)
     return name.isEmpty() ? QStringLiteral("Relatório") : name;
 }
 
+// Distinct edges of the texts of every page, and the rows the sheet takes;
+// as many as the pages have distinct places, not records times elements.
+struct SheetExtent
+{
+    std::set<double> lefts;
+    qint64 rows = 0;
+};
+
+// The texts' top edges on one page, as sheet rows.
+std::vector<double> pageRows(const PreparedPage &page)
+{
+    std::vector<double> tops;
+    for (const PreparedPrimitive &p : page.primitives)
+        if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty())
+            tops.push_back(p.rectMm.top());
+    return snappedEdges(std::move(tops), RowSnapMm);
+}
+
+[[noreturn]] void tooManyRows(const QString &fileName)
+{
+    throw EInOutError(EngineText::pick("Não foi possível gravar o arquivo \"%1\": o relatório tem mais linhas do que "
+                                       "cabem numa planilha.",
+                                       "No se pudo grabar el archivo \"%1\": el informe tiene más filas de las que "
+                                       "caben en una hoja de cálculo.")
+                          .arg(fileName));
+}
+
 } // namespace
 
 void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
 {
-    std::vector<double> lefts;
+    SheetExtent extent;
     for (int i = 0; i < report.pageCount(); ++i) {
         const std::shared_ptr<const PreparedPage> page = report.page(i);
         for (const PreparedPrimitive &p : page->primitives)
             if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty())
-                lefts.push_back(p.rectMm.left());
+                extent.lefts.insert(p.rectMm.left());
+        const qint64 rows = qint64(pageRows(*page).size());
+        if (extent.rows + rows > MaxSheetRows)
+            tooManyRows(fileName);
+        extent.rows += rows + 1; // a blank row between pages
     }
-    const std::vector<double> columns = snappedEdges(lefts, ColumnSnapMm);
+    // Equal lefts snap alike, so the distinct ones give the columns all would.
+    const std::vector<double> columns =
+        snappedEdges(std::vector<double>(extent.lefts.begin(), extent.lefts.end()), ColumnSnapMm);
+    extent.lefts.clear();
 
     // Written under a temporary name beside the file and renamed over it at
     // the end, so a failed or cancelled output leaves no partial file.
@@ -166,10 +201,23 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
         throw EInOutError(EngineText::cannotCreateFile(fileName, temporary.error()));
     temporary.close();
     const QByteArray path = QFile::encodeName(temporary.fileName());
-    lxw_workbook *wb = workbook_new(path.constData());
+    // A large sheet is written a row at a time through a temporary file of
+    // the output's folder rather than held whole; its strings then go inline
+    // instead of to one shared table. Smaller sheets keep the shared table.
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(folder.constData());
+    lxw_workbook *wb =
+        extent.rows > m_rowsHeldWhole ? workbook_new_opt(path.constData(), &options) : workbook_new(path.constData());
     if (!wb)
         throw EInOutError(EngineText::cannotCreateFile(fileName));
     lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName(report.pageSetup.documentName).toUtf8().constData());
+    if (!ws) {
+        // Row by row, the sheet needs a temporary file of its own.
+        workbook_close(wb);
+        throw EInOutError(EngineText::cannotCreateFile(fileName));
+    }
     Formats formats(wb);
     TextWidths widths;
     std::vector<double> columnMm(columns.size(), 0.0);
@@ -178,11 +226,7 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
     try {
         for (int i = 0; i < report.pageCount(); ++i) {
             const std::shared_ptr<const PreparedPage> page = report.page(i);
-            std::vector<double> tops;
-            for (const PreparedPrimitive &p : page->primitives)
-                if (p.kind == PreparedPrimitive::Kind::Text && !p.text.isEmpty())
-                    tops.push_back(p.rectMm.top());
-            const std::vector<double> rows = snappedEdges(tops, RowSnapMm);
+            const std::vector<double> rows = pageRows(*page);
             std::map<std::pair<int, int>, Cell> cells;
             for (const PreparedPrimitive &p : page->primitives) {
                 if (p.kind != PreparedPrimitive::Kind::Text || p.text.isEmpty())
@@ -197,12 +241,7 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
                 }
             }
             if (sheetRow + int(rows.size()) > MaxSheetRows)
-                throw EInOutError(
-                    EngineText::pick("Não foi possível gravar o arquivo \"%1\": o relatório tem mais linhas do que "
-                                     "cabem numa planilha.",
-                                     "No se pudo grabar el archivo \"%1\": el informe tiene más filas de las que "
-                                     "caben en una hoja de cálculo.")
-                        .arg(fileName));
+                tooManyRows(fileName);
             for (const auto &[key, cell] : cells) {
                 const lxw_row_t row = lxw_row_t(sheetRow + key.first);
                 const lxw_col_t col = lxw_col_t(key.second);

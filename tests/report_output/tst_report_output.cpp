@@ -192,6 +192,68 @@ QByteArray timeless(QByteArray pdf)
     return QString::fromLatin1(pdf).remove(date).toLatin1();
 }
 
+// One page of a report as the archive writes it alone: equal bytes, equal
+// primitives.
+QByteArray pageBytes(const PreparedReport &report, int index)
+{
+    return ArchiveWriter::toBytes(PreparedReport(report.pageSetup, std::vector<PreparedPage>{*report.page(index)}));
+}
+
+// The cells of a spreadsheet's first sheet by reference ("B7"): the text a
+// cell holds, shared or inline, or its number, with its style; and the width
+// of each column. The rows must come in order, their cells left to right.
+struct SheetCells
+{
+    QMap<QString, QString> cells;
+    QMap<int, double> widths;
+    bool inline_ = false;
+    bool inOrder = true;
+};
+
+SheetCells sheetCells(const QByteArray &zip)
+{
+    QStringList shared;
+    QXmlStreamReader strings(zipMember(zip, QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+            shared << strings.readElementText();
+    SheetCells out;
+    QXmlStreamReader sheet(zipMember(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref, type, style;
+    int lastRow = 0, lastColumn = 0;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = sheet.attributes();
+        if (sheet.name() == QLatin1String("col")) {
+            for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+                out.widths[c] = a.value(QLatin1String("width")).toDouble();
+        } else if (sheet.name() == QLatin1String("row")) {
+            const int row = a.value(QLatin1String("r")).toInt();
+            out.inOrder &= row > lastRow;
+            lastRow = row;
+            lastColumn = 0;
+        } else if (sheet.name() == QLatin1String("c")) {
+            ref = a.value(QLatin1String("r")).toString();
+            type = a.value(QLatin1String("t")).toString();
+            style = a.value(QLatin1String("s")).toString();
+            int column = 0;
+            for (QChar ch : ref)
+                if (ch.isLetter())
+                    column = column * 26 + (ch.unicode() - 'A' + 1);
+            out.inOrder &= column > lastColumn
+                           && ref.mid(ref.indexOf(QRegularExpression(QStringLiteral("\\d")))).toInt() == lastRow;
+            lastColumn = column;
+        } else if (sheet.name() == QLatin1String("v") || sheet.name() == QLatin1String("t")) {
+            const QString v = sheet.readElementText();
+            QString value = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+            out.inline_ |= type == QLatin1String("inlineStr");
+            out.cells.insert(ref, value + QLatin1Char('|') + style);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestReportOutput final : public QObject
@@ -202,6 +264,7 @@ private Q_SLOTS:
     void pdfMatchesPreviewScale();
     void xlsxKeepsNumbersAsNumbers();
     void xlsxColumnsFitTheirTexts();
+    void xlsxLargeSheetWrittenRowByRow();
     void picturesOnePerPage();
     void htmlAndRtfHoldTheTexts();
     void rtfDrawingColoursReadBack();
@@ -222,6 +285,8 @@ private Q_SLOTS:
     void damagedArchiveRaises_data();
     void damagedArchiveRaises();
     void archiveMessagesInTheEngineLanguage();
+    void archivePagesReadInAnyOrder();
+    void damagedArchivePageRaisesWhenReached();
 };
 
 void TestReportOutput::pdfReadsBack()
@@ -397,6 +462,34 @@ void TestReportOutput::xlsxColumnsFitTheirTexts()
         sawWideY |= shown == QLatin1String("12,345,678.901");
     }
     QVERIFY(sawWideY);
+}
+
+// A sheet of more rows than are held whole is written a row at a time with
+// its texts inline: read back, it holds the very cells, numbers, styles and
+// column widths of the same sheet held whole, its rows in order.
+void TestReportOutput::xlsxLargeSheetWrittenRowByRow()
+{
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(100, &tpl);
+    data.rows[40][9] = QStringLiteral("abc");
+    const PreparedReport prepared = sampleReport(100, tpl, data);
+    const QString whole = folder.file(QStringLiteral("whole.xlsx")), rows = folder.file(QStringLiteral("rows.xlsx"));
+    XlsxExporter().write(prepared, whole);
+    XlsxExporter(50).write(prepared, rows);
+    const QByteArray a = fileBytes(whole), b = fileBytes(rows);
+    const SheetCells held = sheetCells(a), streamed = sheetCells(b);
+    QVERIFY(!held.inline_);
+    QVERIFY(streamed.inline_);
+    QVERIFY(zipMember(b, QStringLiteral("xl/sharedStrings.xml")).isEmpty());
+    QVERIFY(held.cells.size() > 400);
+    // A text in a numeric column and the numbers around it.
+    QCOMPARE(held.cells.values().filter(QRegularExpression(QStringLiteral("^abc\\|"))).size(), 1);
+    QVERIFY(!held.cells.values().filter(QRegularExpression(QStringLiteral("^7450001\\.25\\|"))).isEmpty());
+    QCOMPARE(streamed.cells, held.cells);
+    QCOMPARE(streamed.widths, held.widths);
+    QVERIFY(streamed.inOrder);
+    QCOMPARE(zipMember(b, QStringLiteral("xl/styles.xml")), zipMember(a, QStringLiteral("xl/styles.xml")));
 }
 
 void TestReportOutput::picturesOnePerPage()
@@ -977,6 +1070,73 @@ void TestReportOutput::archiveMessagesInTheEngineLanguage()
         QCOMPARE(e.message(),
                  QStringLiteral("No se pudo crear el archivo \"%1\": la carpeta no existe o no permite grabar.")
                      .arg(unwritable));
+    }
+}
+
+// Read from its file, an archive gives each page alike in whatever order
+// the pages are asked for, and alike to the page written.
+void TestReportOutput::archivePagesReadInAnyOrder()
+{
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(200, &tpl);
+    const PreparedReport original = sampleReport(200, tpl, data);
+    const QString archive = folder.file(QStringLiteral("r.raf"));
+    ArchiveWriter().write(original, archive);
+    const PreparedReport inOrder = ArchiveReader::readFile(archive), anyOrder = ArchiveReader::readFile(archive);
+    QCOMPARE(inOrder.pageCount(), original.pageCount());
+    QVERIFY(original.pageCount() >= 5);
+    QList<QByteArray> pages;
+    for (int i = 0; i < inOrder.pageCount(); ++i) {
+        pages << pageBytes(inOrder, i);
+        QCOMPARE(pages.last(), pageBytes(original, i));
+    }
+    const int last = inOrder.pageCount() - 1;
+    for (int i : {last, 0, last / 2, last, 1, 1, last - 1, 0})
+        QCOMPARE(pageBytes(anyOrder, i), pages[i]);
+    QCOMPARE(pageBytes(anyOrder.pageRange(2, 3), 1), pages[3]);
+}
+
+// A page whose values are damaged (here a text's font beyond the font
+// table) opens, and raises only when it is reached, naming the place; the
+// pages around it still read as written.
+void TestReportOutput::damagedArchivePageRaisesWhenReached()
+{
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(200, &tpl);
+    const PreparedReport original = sampleReport(200, tpl, data);
+    int damagedPage = -1;
+    for (int i = 0; i < original.pageCount() && damagedPage < 0; ++i)
+        for (const PreparedPrimitive &p : original.page(i)->primitives)
+            if (p.text == QLatin1String("P100"))
+                damagedPage = i;
+    QVERIFY(damagedPage > 0 && damagedPage < original.pageCount() - 1);
+
+    QByteArray bytes = ArchiveWriter::toBytes(original);
+    // The text "P100" (its length, then its bytes); its font index follows.
+    const qsizetype text = bytes.indexOf(QByteArray("\x04\0\0\0P100", 8));
+    QVERIFY(text > 0);
+    const qsizetype font = text + 8;
+    qToLittleEndian(quint32(0xFFFFFFF0), bytes.data() + font);
+    const QString path = folder.write(QStringLiteral("bad.raf"), bytes);
+
+    const PreparedReport report = ArchiveReader::readFile(path);
+    QCOMPARE(report.pageCount(), original.pageCount());
+    for (int i : {report.pageCount() - 1, 0, damagedPage, damagedPage - 1, damagedPage + 1, damagedPage}) {
+        if (i != damagedPage) {
+            QCOMPARE(pageBytes(report, i), pageBytes(original, i));
+            continue;
+        }
+        try {
+            report.page(i);
+            QFAIL("no error raised");
+        } catch (const EArchiveLoadError &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("Relatório arquivado inválido \"%1\": dados danificados na posição %2.")
+                         .arg(path)
+                         .arg(font));
+        }
     }
 }
 
