@@ -15,8 +15,9 @@ class XlsxExporter final : public ReportExporter
 public:
     // Sheets of more rows than this are written a row at a time (texts
     // inline in their cells), so the memory they take does not grow with
-    // the report; smaller ones are held whole and share their texts.
-    static constexpr qint64 RowsHeldWhole = 20000;
+    // the report; smaller ones are held whole and share their texts. Held
+    // whole, a row of the spreadsheet takes about 2 KB.
+    static constexpr qint64 RowsHeldWhole = 5000;
 
     explicit XlsxExporter(qint64 rowsHeldWhole = RowsHeldWhole) : m_rowsHeldWhole(rowsHeldWhole) {}
     void write(const PreparedReport &report, const QString &fileName) override;
