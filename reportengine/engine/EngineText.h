@@ -20,10 +20,17 @@ public:
     static QString pick(const char *portuguese, const char *spanish);
 
     // Messages of the outputs, naming the file and, when known, why.
-    static QString cannotCreateFile(const QString &fileName, QFileDevice::FileError error = QFileDevice::NoError);
-    static QString cannotWriteFile(const QString &fileName, QFileDevice::FileError error = QFileDevice::NoError);
-    // Why a file operation failed, in words; empty for NoError.
-    static QString reason(QFileDevice::FileError error);
+    // systemError is the errno the failing call left (0 when unknown): Qt's
+    // file errors cannot tell a missing folder from a full disk or too many
+    // open files, so it is read right after the failing open, write or flush
+    // and wins over error whenever it is one we have words for.
+    static QString cannotCreateFile(const QString &fileName, QFileDevice::FileError error = QFileDevice::NoError,
+                                    int systemError = 0);
+    static QString cannotWriteFile(const QString &fileName, QFileDevice::FileError error = QFileDevice::NoError,
+                                   int systemError = 0);
+    // Why a file operation failed, in words; empty for NoError without a
+    // system error.
+    static QString reason(QFileDevice::FileError error, int systemError = 0);
 };
 
 } // namespace report

@@ -5,11 +5,47 @@
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PreparedReport.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryFile>
+#include <cerrno>
 
 namespace report {
+
+namespace {
+
+// Writes one page's picture to a new temporary file beside name and returns
+// that file's name; the file is closed and its descriptor given back on
+// return. The picture is encoded in memory first so the system's reason for
+// a failed write is read right after the write itself.
+QString writeTemporary(const QString &name, const QImage &image)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            throw EInOutError(EngineText::cannotWriteFile(name));
+    }
+    QTemporaryFile file(name + QStringLiteral(".XXXXXX"));
+    errno = 0;
+    if (!file.open()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotCreateFile(name, file.error(), systemError));
+    }
+    errno = 0;
+    if (file.write(png) != png.size() || !file.flush()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotWriteFile(name, file.error(), systemError));
+    }
+    // Kept from here on: the caller renames or removes it.
+    file.setAutoRemove(false);
+    return file.fileName();
+}
+
+} // namespace
 
 QStringList ImageExporter::pageFileNames(const QString &fileName, int pageCount)
 {
@@ -24,62 +60,33 @@ QStringList ImageExporter::pageFileNames(const QString &fileName, int pageCount)
     return names;
 }
 
-namespace {
-
-// Temporary page files by name alone: a file object would keep its
-// descriptor open until destroyed, one for every page of a long report.
-// Those still listed are removed when the output fails or is cancelled.
-class PageFiles final
-{
-public:
-    PageFiles() = default;
-    PageFiles(const PageFiles &) = delete;
-    PageFiles &operator=(const PageFiles &) = delete;
-    ~PageFiles()
-    {
-        for (qsizetype i = m_placed; i < m_names.size(); ++i)
-            QFile::remove(m_names[i]);
-    }
-    void add(const QString &name) { m_names << name; }
-    const QString &name(qsizetype i) const { return m_names[i]; }
-    // The first count files are at their places, the output's own.
-    void setPlaced(qsizetype count) { m_placed = count; }
-
-private:
-    QStringList m_names;
-    qsizetype m_placed = 0;
-};
-
-} // namespace
-
 void ImageExporter::write(const PreparedReport &report, const QString &fileName)
 {
     // Every page goes to a temporary file beside its final name first; the
     // files replace their namesakes only once all are made, so a failure or
-    // a cancel leaves no page behind.
-    const QStringList names = pageFileNames(fileName, report.pageCount());
-    PageFiles files;
-    for (int i = 0; i < report.pageCount(); ++i) {
-        QTemporaryFile file(names[i] + QStringLiteral(".XXXXXX"));
-        if (!file.open())
-            throw EInOutError(EngineText::cannotCreateFile(names[i], file.error()));
-        file.setAutoRemove(false);
-        files.add(file.fileName());
-        const QImage image = PagePainter::render(report, i, m_dpi);
-        if (!image.save(&file, "PNG") || !file.flush())
-            throw EInOutError(EngineText::cannotWriteFile(names[i], file.error()));
-        pageDone(progress(), i + 1, report.pageCount());
+    // a cancel leaves no page behind. Only their names are kept: a temporary
+    // file object holds its descriptor until it is destroyed, even once
+    // closed, and a report of a thousand pages would run out of descriptors.
+    const int count = report.pageCount();
+    const QStringList names = pageFileNames(fileName, count);
+    QStringList temporaries;
+    qsizetype renamed = 0;
+    const auto removeLeftovers = qScopeGuard([&] {
+        for (qsizetype i = renamed; i < temporaries.size(); ++i)
+            QFile::remove(temporaries[i]);
+    });
+    for (int i = 0; i < count; ++i) {
+        temporaries << writeTemporary(names[i], PagePainter::render(report, i, m_dpi));
+        pageDone(progress(), i + 1, count);
     }
-    for (int i = 0; i < report.pageCount(); ++i) {
-        const QString &name = names[i];
-        const QString &temporary = files.name(i);
+    for (; renamed < temporaries.size(); ++renamed) {
+        const QString &name = names[renamed];
         if (QFileInfo::exists(name) && !QFile::remove(name))
             throw EInOutError(EngineText::cannotWriteFile(name));
-        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                             | QFileDevice::ReadOther);
-        if (!QFile::rename(temporary, name))
+        QFile::setPermissions(temporaries[renamed], QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!QFile::rename(temporaries[renamed], name))
             throw EInOutError(EngineText::cannotWriteFile(name));
-        files.setPlaced(i + 1);
     }
 }
 

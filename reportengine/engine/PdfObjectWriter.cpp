@@ -5,14 +5,20 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace report {
 
 PdfObjectWriter::PdfObjectWriter(const QString &fileName) : m_file(fileName), m_fileName(fileName)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
-        throw EInOutError(EngineText::cannotCreateFile(fileName, m_file.error()));
+    // errno is read right after each failing call: it says why, where Qt's
+    // error only says what failed.
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotCreateFile(fileName, m_file.error(), systemError));
+    }
     m_buffer.reserve(BufferSize + 65536);
     // 1.6 for OpenType font files.
     m_buffer += "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n";
@@ -60,8 +66,11 @@ void PdfObjectWriter::finish(int catalog, int info)
                 + QByteArray::number(catalog) + " 0 R/Info " + QByteArray::number(info) + " 0 R>>\nstartxref\n"
                 + QByteArray::number(xref) + "\n%%EOF\n";
     flush();
-    if (!m_file.commit())
-        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error()));
+    errno = 0;
+    if (!m_file.commit()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error(), systemError));
+    }
 }
 
 void PdfObjectWriter::begin(int id)
@@ -79,8 +88,11 @@ void PdfObjectWriter::flushIfFull()
 
 void PdfObjectWriter::flush()
 {
-    if (m_file.write(m_buffer) != m_buffer.size())
-        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error()));
+    errno = 0;
+    if (m_file.write(m_buffer) != m_buffer.size()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error(), systemError));
+    }
     m_written += m_buffer.size();
     m_buffer.clear();
 }

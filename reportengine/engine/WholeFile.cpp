@@ -4,16 +4,25 @@
 #include "reportengine/engine/EngineText.h"
 
 #include <QSaveFile>
+#include <cerrno>
 
 namespace report {
 
 void WholeFile::save(const QString &fileName, const QByteArray &data)
 {
+    // errno is read right after each call: it says why, where Qt's error
+    // only says what failed.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(EngineText::cannotCreateFile(fileName, file.error()));
-    if (file.write(data) < 0 || !file.commit())
-        throw EInOutError(EngineText::cannotWriteFile(fileName, file.error()));
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotCreateFile(fileName, file.error(), systemError));
+    }
+    errno = 0;
+    if (file.write(data) < 0 || !file.commit()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotWriteFile(fileName, file.error(), systemError));
+    }
 }
 
 } // namespace report

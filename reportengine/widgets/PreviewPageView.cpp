@@ -14,8 +14,10 @@ void PreviewPageView::setImage(const QImage &image)
 {
     m_image = image;
     const QSize logical = (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
-    resize(logical + QSize(2 * DeskMargin, 2 * DeskMargin));
-    setMinimumSize(size());
+    // The minimum first: a resize never goes below the one a larger zoom
+    // left, and the desk would keep its size, scroll bars and all.
+    setMinimumSize(logical + QSize(2 * DeskMargin, 2 * DeskMargin));
+    resize(minimumSize());
     update();
 }
 

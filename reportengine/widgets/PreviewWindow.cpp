@@ -170,13 +170,20 @@ double PreviewWindow::zoomDpi() const
 {
     const QSizeF mm = m_report.pageSizeMm();
     const double screenDpi = logicalDpiX() > 0 ? logicalDpiX() : 96.0;
-    const QSize area = m_scroll->viewport()->size() - QSize(2 * DeskMargin + 4, 2 * DeskMargin + 4);
+    // The room the view has without scroll bars, so a fitted page does not
+    // depend on the bars the zoom before it left.
+    const QSize area = m_scroll->maximumViewportSize() - QSize(2 * DeskMargin + 4, 2 * DeskMargin + 4);
     const double widthInches = mm.width() / MmPerInch;
     const double heightInches = mm.height() / MmPerInch;
     double dpi = screenDpi * m_percent / 100.0;
-    if (m_zoomMode == ZoomMode::PageWidth)
+    if (m_zoomMode == ZoomMode::PageWidth) {
         dpi = area.width() / widthInches;
-    else if (m_zoomMode == ZoomMode::WholePage)
+        // A page taller than the view brings the vertical scroll bar, whose
+        // width the page gives up: it must still fit across, or the arrows
+        // would scroll it sideways instead of turning it.
+        if (heightInches * dpi > area.height())
+            dpi = (area.width() - m_scroll->verticalScrollBar()->sizeHint().width()) / widthInches;
+    } else if (m_zoomMode == ZoomMode::WholePage)
         dpi = std::min(area.width() / widthInches, area.height() / heightInches);
     return std::clamp(dpi, 8.0, 1200.0);
 }
@@ -185,8 +192,9 @@ QImage PreviewWindow::currentPageImage()
 {
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     // Whole dots per inch: the device's DPI is an integer, and the page's
-    // millimetres must convert with the same factor as its fonts.
-    const double dpi = std::round(zoomDpi() * ratio);
+    // millimetres must convert with the same factor as its fonts. A page
+    // fitted to the view rounds down, never to a few pixels more than fit.
+    const double dpi = m_zoomMode == ZoomMode::Percent ? std::round(zoomDpi() * ratio) : std::floor(zoomDpi() * ratio);
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         if (it->page == m_page && it->dpi == dpi) {
             m_cache.splice(m_cache.begin(), m_cache, it);
@@ -206,13 +214,23 @@ void PreviewWindow::refresh() { m_view->setImage(currentPageImage()); }
 
 bool PreviewWindow::navigate(int key, Qt::KeyboardModifiers)
 {
+    // Where the page is larger than the view, the arrows move it by the
+    // scroll area's own step, as in any document viewer; where it fits they
+    // turn the page. At the page's edge they stay: a key held down to reach
+    // the bottom must not run on into the next page.
+    const bool down = key == Qt::Key_Down || key == Qt::Key_Right;
+    if (down || key == Qt::Key_Up || key == Qt::Key_Left) {
+        QScrollBar *bar =
+            key == Qt::Key_Up || key == Qt::Key_Down ? m_scroll->verticalScrollBar() : m_scroll->horizontalScrollBar();
+        if (bar->maximum() > bar->minimum())
+            bar->triggerAction(down ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        else
+            setPageIndex(m_page + (down ? 1 : -1));
+        return true;
+    }
     switch (key) {
-    case Qt::Key_PageDown:
-    case Qt::Key_Down:
-    case Qt::Key_Right: setPageIndex(m_page + 1); return true;
-    case Qt::Key_PageUp:
-    case Qt::Key_Up:
-    case Qt::Key_Left: setPageIndex(m_page - 1); return true;
+    case Qt::Key_PageDown: setPageIndex(m_page + 1); return true;
+    case Qt::Key_PageUp: setPageIndex(m_page - 1); return true;
     case Qt::Key_Home: setPageIndex(0); return true;
     case Qt::Key_End: setPageIndex(pageCount() - 1); return true;
     default: return false;

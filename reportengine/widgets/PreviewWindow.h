@@ -49,9 +49,11 @@ public:
     int renderCount() const { return m_renderCount; }
 
 protected:
-    // Page Up/Down, Home/End (with or without Ctrl) and the arrow keys turn
-    // the pages wherever the focus is, except for the keys that edit the
-    // page number or the zoom while their box has the focus.
+    // Page Up/Down and Home/End (with or without Ctrl) turn the pages
+    // wherever the focus is; the arrow keys scroll the page where it is
+    // larger than the view that way and turn the pages where it fits. The
+    // keys that edit the page number or the zoom do so while their box has
+    // the focus.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -62,7 +64,7 @@ private:
     double zoomDpi() const;
     void refresh();
     void zoomEdited();
-    // Turns the page for a navigation key; false when key is none.
+    // Turns or scrolls the page for a navigation key; false when key is none.
     bool navigate(int key, Qt::KeyboardModifiers modifiers);
 
     const PreparedReport &m_report;

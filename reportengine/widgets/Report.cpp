@@ -142,16 +142,14 @@ void Report::print(QWidget *parent)
     if (m_deviceType == DeviceType::Printer
         && !PrintDialog::run(parent, m_printSettings, pageCount, m_allowPrintToFile, m_allowPrintToArchive))
         return;
-    {
-        // The pages and whatever their layout left free go back to the
-        // system once the output or the preview is over.
-        const auto giveBack = qScopeGuard([] { FreedMemory::giveBack(); });
-        const PreparedReport prepared = prepare();
-        if (m_deviceType == DeviceType::Printer)
-            output(prepared, m_printSettings, parent);
-        else
-            showPreview(prepared, parent);
-    }
+    // What the pages left free goes back to the system once they are gone:
+    // a large report's pages are many small blocks.
+    const auto giveBack = qScopeGuard([] { FreedMemory::giveBack(); });
+    const PreparedReport prepared = prepare();
+    if (m_deviceType == DeviceType::Printer)
+        output(prepared, m_printSettings, parent);
+    else
+        showPreview(prepared, parent);
 }
 
 void Report::previewArchive(const QString &fileName, QWidget *parent)
@@ -179,6 +177,7 @@ void Report::printFromPreview(const PreparedReport &prepared, QWidget *parent)
 
 void Report::output(const PreparedReport &prepared, const PrintSettings &settings, QWidget *parent)
 {
+    const auto giveBack = qScopeGuard([] { FreedMemory::giveBack(); });
     OutputProgress progress(parent, prepared.pageCount());
     send(prepared, settings, progress);
 }

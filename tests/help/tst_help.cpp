@@ -15,12 +15,15 @@
 #include "help/HelpViewer.h"
 #include "help/HelpWindow.h"
 #include "help/HtmlHelp.h"
+#include "reportengine/designer/ReportDesigner.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
@@ -40,6 +43,30 @@ namespace {
 const QString kSuiteHelp = QStringLiteral("c:\\tarvelo\\tarvelo.chm");
 
 QString sampleHelpFile() { return QStringLiteral(TARVELO_SAMPLE_HELP); }
+QString builtDesignerHelp() { return QStringLiteral(TARVELO_DESIGNER_HELP); }
+const QString kDesignerHelpTitle = QStringLiteral("Ajuda do Designer de Relatórios");
+
+// Every link of a page of file (an object path) leads to a page of the file
+// and, with "#part", to a part that page names; returns the first that does
+// not, else "".
+QString brokenLinkOf(const ChmFile &file, const QString &page)
+{
+    const std::optional<QByteArray> bytes = file.read(page);
+    if (!bytes)
+        return page;
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
+    const QString folder = page.section(QLatin1Char('/'), 0, -2);
+    for (const QRegularExpressionMatch &m : href.globalMatch(decodeHelpText(*bytes))) {
+        const QString link = m.captured(1);
+        const QString linkedPage = link.section(QLatin1Char('#'), 0, 0);
+        const QString target = linkedPage.isEmpty() ? page : QDir::cleanPath(folder + QLatin1Char('/') + linkedPage);
+        const QString part = link.section(QLatin1Char('#'), 1);
+        const std::optional<QByteArray> linked = file.read(target);
+        if (!linked || (!part.isEmpty() && !linked->contains("name=\"" + part.toLatin1() + "\"")))
+            return page + QStringLiteral(" -> ") + link;
+    }
+    return QString();
+}
 
 // Stands in for the help function and keeps every call.
 class RecordingHelp final : public Provider
@@ -77,6 +104,16 @@ struct ProgramRun
     // Whether the window system shows each caption exactly as set: it appends
     // the application's display name to every caption when one is set.
     bool captionsShownAsSet = false;
+    // The designer's "Ajuda do Designer" during the run, answered by the
+    // program's own handler and the help viewer: the messages shown with no
+    // help file beside the program, then with the built one there, and the
+    // help window shown then.
+    QStringList designerHelpMessagesWithoutFile;
+    bool designerHelpWindowWithoutFile = false;
+    QStringList designerHelpMessagesWithFile;
+    QString designerHelpWindowTitle;
+    QString designerHelpTopic;
+    QString designerHelpTopicAfterClick;
     int exitCode = -1;
 } g_run;
 
@@ -137,6 +174,12 @@ private Q_SLOTS:
     void viewerHistoryAndContentsInStep();
     void viewerSpeaksInOneFont();
     void viewerCloseAll();
+
+    void designerHelpFile();
+    void designerHelpContents_data();
+    void designerHelpContents();
+    void designerHelpInTheViewer();
+    void designerHelpFromItsMenu();
 };
 
 void TestHelp::cleanup()
@@ -842,7 +885,190 @@ void TestHelp::viewerCloseAll()
     QVERIFY(HelpViewer::instance().windows().isEmpty());
 }
 
+void TestHelp::designerHelpFile()
+{
+    ChmFile file(builtDesignerHelp());
+    QVERIFY2(file.isOpen(), qPrintable(builtDesignerHelp()));
+    // Built beside the program, under the name the designer asks for.
+    QCOMPARE(QFileInfo(builtDesignerHelp()).fileName(), QStringLiteral("ReportDesigner.chm"));
+    QCOMPARE(QFileInfo(builtDesignerHelp()).absolutePath(), QFileInfo(QStringLiteral(PROGRAM_FILE)).absolutePath());
+    QCOMPARE(file.title(), kDesignerHelpTitle);
+    QCOMPARE(file.defaultTopic(), QStringLiteral("/index.htm"));
+    QCOMPARE(file.contentsFile(), QStringLiteral("/ReportDesigner.hhc"));
+    QCOMPARE(file.indexFile(), QStringLiteral("/ReportDesigner.hhk"));
+    QVERIFY(brokenLinkOf(file, file.defaultTopic()).isEmpty());
+
+    // Every keyword leads to a page of the file, and to a part the page names.
+    const QList<SitemapEntry> index = file.index();
+    QVERIFY(!index.isEmpty());
+    QStringList names;
+    for (const SitemapEntry &e : index) {
+        names << e.name;
+        const QString topic = ChmFile::objectPath(e.local);
+        QVERIFY2(file.containsTopic(topic), qPrintable(e.name));
+        const QString part = topic.section(QLatin1Char('#'), 1);
+        if (!part.isEmpty())
+            QVERIFY2(file.read(topic.section(QLatin1Char('#'), 0, 0))->contains("name=\"" + part.toLatin1() + "\""),
+                     qPrintable(e.name));
+    }
+    for (const char *keyword : {"bandas", "desfazer", "elementos", "painel de propriedades", "salvar",
+                                "visualizar impressão", "cabeçalho", "rótulo"})
+        QVERIFY2(names.contains(QString::fromUtf8(keyword)), keyword);
+}
+
+void TestHelp::designerHelpContents_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("topic"); // "": a heading without a page
+    const QList<std::tuple<const char *, int, const char *>> entries = {
+        {"Ajuda do Designer de Relatórios", 0, "/index.htm"},
+        {"A Janela do Designer", 0, ""},
+        {"Menus", 1, "/topicos/menus.htm"},
+        {"Barra de Ferramentas", 1, "/topicos/barra-de-ferramentas.htm"},
+        {"Bandas", 1, "/topicos/bandas.htm"},
+        {"Elementos", 1, "/topicos/elementos.htm"},
+        {"Painel de Propriedades", 1, "/topicos/propriedades.htm"},
+        {"Tarefas", 0, ""},
+        {"Visualizar o Relatório", 1, "/topicos/visualizar.htm"},
+        {"Desfazer e Refazer", 1, "/topicos/desfazer.htm"},
+        {"Salvar o Modelo", 1, "/topicos/salvar.htm"},
+    };
+    for (int i = 0; i < entries.size(); ++i) {
+        const auto &[name, depth, topic] = entries[i];
+        QTest::newRow(name) << i << QString::fromUtf8(name) << depth << QString::fromUtf8(topic);
+    }
+}
+
+void TestHelp::designerHelpContents()
+{
+    QFETCH(int, at);
+    QFETCH(QString, name);
+    QFETCH(int, depth);
+    QFETCH(QString, topic);
+    ChmFile file(builtDesignerHelp());
+    QVERIFY(file.isOpen());
+    const QList<SitemapEntry> contents = file.contents();
+    QCOMPARE(contents.size(), 11);
+    QCOMPARE(contents[at].name, name);
+    QCOMPARE(contents[at].depth, depth);
+    if (topic.isEmpty()) {
+        QVERIFY(contents[at].local.isEmpty());
+        return;
+    }
+    QCOMPARE(ChmFile::objectPath(contents[at].local), topic);
+    // The page is in the file, read in its code page, titled as its entry,
+    // and its links lead to pages of the file.
+    const std::optional<QByteArray> page = file.read(topic);
+    QVERIFY(page);
+    QVERIFY(page->contains("charset=windows-1252"));
+    QVERIFY(decodeHelpText(*page).contains(QStringLiteral("<title>%1</title>").arg(name)));
+    QVERIFY(decodeHelpText(*page).contains(QStringLiteral("<h1>%1</h1>").arg(name)));
+    QCOMPARE(brokenLinkOf(file, topic), QString());
+}
+
+void TestHelp::designerHelpInTheViewer()
+{
+    auto *window = qobject_cast<HelpWindow *>(htmlHelpOf(builtDesignerHelp(), HH_DISPLAY_TOC, 0));
+    QVERIFY(window);
+    window->resize(900, 640);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), kDesignerHelpTitle);
+    QCOMPARE(window->panes()->currentIndex(), 0);
+    QCOMPARE(window->currentTopic(), QStringLiteral("/index.htm"));
+    QCOMPARE(window->indexList()->count(), ChmFile(builtDesignerHelp()).index().size());
+    QTreeWidget *tree = window->contentsTree();
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 5);
+    QCOMPARE(tree->topLevelItem(2)->childCount(), 3);
+
+    // Each page of the contents, shown by a click on its entry.
+    int shown = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        if (item->childCount() > 0)
+            continue; // a heading without a page
+        tree->scrollToItem(item);
+        const QRect at = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+        QCOMPARE(window->browser()->documentTitle(), item->text(0));
+        QVERIFY(window->browser()->toPlainText().startsWith(item->text(0)));
+        window->grab().save(testOutputDir() + QStringLiteral("/designer-help-%1.png").arg(shown++));
+    }
+    QCOMPARE(shown, 9);
+}
+
+void TestHelp::designerHelpFromItsMenu()
+{
+    QCOMPARE(g_run.exitCode, 0);
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ReportDesigner.chm"));
+    // Without the file, the one message naming it.
+    QCOMPARE(g_run.designerHelpMessagesWithoutFile,
+             QStringList{QStringLiteral("Não foi possível abrir o arquivo de ajuda \"%1\".").arg(path)});
+    QVERIFY(!g_run.designerHelpWindowWithoutFile);
+    // With the built file beside the program: its window, at its first page.
+    QCOMPARE(g_run.designerHelpMessagesWithFile, QStringList());
+    QCOMPARE(g_run.designerHelpWindowTitle, kDesignerHelpTitle);
+    QCOMPARE(g_run.designerHelpTopic, QStringLiteral("/index.htm"));
+    QCOMPARE(g_run.designerHelpTopicAfterClick, QStringLiteral("/topicos/menus.htm"));
+}
+
 namespace {
+
+ScriptedDialogs *g_programDialogs = nullptr;
+
+// Opens the report designer over the main window, as the report actions do,
+// and chooses "Ajuda do Designer" twice: with no help file beside the
+// program, then with the built one there. The viewer answers, not the
+// recorder.
+void askForTheDesignersHelp()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ReportDesigner.chm"));
+    QFile::remove(beside);
+    const auto removeCopy = qScopeGuard([beside] { QFile::remove(beside); });
+    Provider *recorder = &provider();
+    setProvider(nullptr);
+    const auto restore = qScopeGuard([recorder] { setProvider(recorder); });
+    ScriptedDialogs &dialogs = *g_programDialogs;
+    const auto designerWindow = [] {
+        for (HelpWindow *w : HelpViewer::instance().windows())
+            if (QFileInfo(w->file().path()).fileName() == QLatin1String("ReportDesigner.chm"))
+                return w;
+        return static_cast<HelpWindow *>(nullptr);
+    };
+    const auto messagesAfter = [&dialogs](qsizetype before) {
+        QStringList texts;
+        for (qsizetype i = before; i < dialogs.messages.size(); ++i)
+            texts << dialogs.messages[i].text;
+        return texts;
+    };
+
+    report::ReportDesigner designer(Form1);
+    QTimer::singleShot(0, &designer, [&] {
+        QAction *help = designer.findChild<QAction *>(QStringLiteral("actionHelp"));
+        qsizetype before = dialogs.messages.size();
+        help->trigger();
+        g_run.designerHelpMessagesWithoutFile = messagesAfter(before);
+        g_run.designerHelpWindowWithoutFile = designerWindow() != nullptr;
+
+        QFile::copy(builtDesignerHelp(), beside);
+        before = dialogs.messages.size();
+        help->trigger();
+        g_run.designerHelpMessagesWithFile = messagesAfter(before);
+        if (HelpWindow *window = designerWindow()) {
+            g_run.designerHelpWindowTitle = window->isVisible() ? window->windowTitle() : QString();
+            g_run.designerHelpTopic = window->currentTopic();
+            // The designer stays open, modal, while its help is read.
+            QTreeWidgetItem *menus = window->contentsTree()->topLevelItem(1)->child(0);
+            const QRect at = window->contentsTree()->visualItemRect(menus);
+            QTest::mouseClick(window->contentsTree()->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+            g_run.designerHelpTopicAfterClick = window->currentTopic();
+        }
+        designer.reject();
+    });
+    designer.ShowModal();
+}
 
 // Runs while the program's message loop runs: the hook must be there, F1 in
 // the main window must reach it, and closing the main window ends the loop.
@@ -855,6 +1081,7 @@ void duringTheLoop(RecordingHelp *help)
         g_run.mainWindowActive = QTest::qWaitForWindowActive(Form1);
         QTest::keyClick(Form1, Qt::Key_F1);
         g_run.f1Calls = help->calls;
+        askForTheDesignersHelp();
         // An open help window must not keep the program running.
         g_run.helpWindow = HelpViewer::instance().htmlHelp(nullptr, kSuiteHelp, HH_HELP_CONTEXT, 110);
         g_run.helpWindowShown = g_run.helpWindow && g_run.helpWindow->isVisible();
@@ -887,6 +1114,7 @@ void runTheProgramOnce()
     folder.write(QStringLiteral("brelok.ini"), settings);
     QFile::copy(sampleHelpFile(), folder.file(QStringLiteral("tarvelo.chm")));
     ScriptedDialogs dialogs;
+    g_programDialogs = &dialogs;
     ErrorRecorder errors;
     RecordingHelp help;
     g_programHelp = &help;

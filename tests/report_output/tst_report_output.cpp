@@ -16,6 +16,7 @@
 #include "reportengine/engine/XlsxExporter.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -29,6 +30,10 @@
 #include <QTest>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 using namespace report;
@@ -254,6 +259,45 @@ SheetCells sheetCells(const QByteArray &zip)
     return out;
 }
 
+// Lowers this process's open-file limit for its lifetime, as a desktop with
+// many files open would leave it, and puts the old one back.
+class OpenFileLimit final
+{
+public:
+    explicit OpenFileLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        m_set = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &m_old); }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
+
+// Takes every descriptor left under the open-file limit for its lifetime.
+class DescriptorHog final
+{
+public:
+    DescriptorHog()
+    {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_fds.push_back(fd);
+    }
+    ~DescriptorHog()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+
+private:
+    std::vector<int> m_fds;
+};
+
 } // namespace
 
 class TestReportOutput final : public QObject
@@ -280,6 +324,9 @@ private Q_SLOTS:
     void pdfStoresPicturesLosslessly();
     void unwritableFileRaises_data();
     void unwritableFileRaises();
+    void picturesOutnumberTheOpenFileLimit();
+    void unwritableFileSaysTheSystemsReason_data();
+    void unwritableFileSaysTheSystemsReason();
     void archiveReadsBackToTheSameOutput_data();
     void archiveReadsBackToTheSameOutput();
     void damagedArchiveRaises_data();
@@ -936,6 +983,110 @@ void TestReportOutput::unwritableFileRaises()
     QVERIFY_THROWS_EXCEPTION(EInOutError, ReportExporter::create(OutputDevice(device))->write(prepared, path));
 }
 
+void TestReportOutput::picturesOutnumberTheOpenFileLimit()
+{
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(2800, &tpl);
+    const PreparedReport prepared = sampleReport(2800, tpl, data);
+    const int pages = prepared.pageCount();
+    QVERIFY2(pages > 80, qPrintable(QString::number(pages)));
+    const QString path = folder.file(QStringLiteral("page.png"));
+    {
+        const OpenFileLimit limit(64);
+        QVERIFY(limit.isSet());
+        try {
+            ImageExporter(10).write(prepared, path);
+        } catch (const EInOutError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+    const QStringList names = ImageExporter::pageFileNames(path, pages);
+    for (const QString &name : names)
+        QVERIFY2(!QImage(name).isNull(), qPrintable(name));
+    // Nothing but the pages: no temporary file was left behind.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), pages);
+}
+
+void TestReportOutput::unwritableFileSaysTheSystemsReason_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("portuguese");
+    QTest::addColumn<QString>("spanish");
+    const struct
+    {
+        const char *situation, *portuguese, *spanish;
+    } reasons[] = {
+        {"no such folder", "a pasta não existe", "la carpeta no existe"},
+        {"folder is a file", "a pasta não existe", "la carpeta no existe"},
+        {"read-only folder", "sem permissão", "sin permiso"},
+        {"too many open files", "arquivos abertos demais", "demasiados archivos abiertos"},
+    };
+    for (OutputDevice d : {OutputDevice::Png, OutputDevice::Pdf})
+        for (const auto &r : reasons)
+            QTest::newRow(
+                qPrintable(OutputDeviceInfo::extension(d) + QStringLiteral(", ") + QLatin1String(r.situation)))
+                << int(d) << QString::fromLatin1(r.situation) << QString::fromUtf8(r.portuguese)
+                << QString::fromUtf8(r.spanish);
+}
+
+void TestReportOutput::unwritableFileSaysTheSystemsReason()
+{
+    QFETCH(int, device);
+    QFETCH(QString, situation);
+    QFETCH(QString, portuguese);
+    QFETCH(QString, spanish);
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(40, &tpl);
+    const PreparedReport prepared = sampleReport(40, tpl, data);
+    QCOMPARE(prepared.pageCount(), 2);
+    const QString extension = OutputDeviceInfo::extension(OutputDevice(device));
+    QString path = folder.file(QStringLiteral("out/r.") + extension);
+    if (situation == QLatin1String("folder is a file")) {
+        folder.write(QStringLiteral("out"), "not a folder");
+    } else if (situation != QLatin1String("no such folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("out")));
+    }
+    if (situation == QLatin1String("read-only folder")) {
+        if (geteuid() == 0)
+            QSKIP("root writes into a read-only folder all the same");
+        QVERIFY(
+            QFile::setPermissions(folder.file(QStringLiteral("out")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const auto restore = qScopeGuard([&] {
+        EngineText::setLanguage(0);
+        QFile::setPermissions(folder.file(QStringLiteral("out")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    auto message = [&]() {
+        // The exporter is made, and so are the fonts it reads, before the
+        // descriptors run out.
+        std::unique_ptr<ReportExporter> exporter = ReportExporter::create(OutputDevice(device));
+        auto write = [&] {
+            try {
+                exporter->write(prepared, path);
+            } catch (const EInOutError &e) {
+                return e.message();
+            }
+            return QStringLiteral("no error raised");
+        };
+        if (situation != QLatin1String("too many open files"))
+            return write();
+        const OpenFileLimit limit(64);
+        const DescriptorHog hog;
+        return write();
+    };
+    // A picture export names the page that could not be made.
+    const QString named = ImageExporter::pageFileNames(path, OutputDevice(device) == OutputDevice::Png ? 2 : 1)[0];
+    QCOMPARE(message(), QStringLiteral("Não foi possível criar o arquivo \"%1\": %2.").arg(named, portuguese));
+    EngineText::setLanguage(1);
+    QCOMPARE(message(), QStringLiteral("No se pudo crear el archivo \"%1\": %2.").arg(named, spanish));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(),
+             situation == QLatin1String("no such folder") ? 0 : 1);
+}
+
 void TestReportOutput::archiveReadsBackToTheSameOutput_data()
 {
     QTest::addColumn<int>("device");
@@ -1068,8 +1219,7 @@ void TestReportOutput::archiveMessagesInTheEngineLanguage()
         QFAIL("no error raised");
     } catch (const EInOutError &e) {
         QCOMPARE(e.message(),
-                 QStringLiteral("No se pudo crear el archivo \"%1\": la carpeta no existe o no permite grabar.")
-                     .arg(unwritable));
+                 QStringLiteral("No se pudo crear el archivo \"%1\": la carpeta no existe.").arg(unwritable));
     }
 }
 

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -96,6 +98,8 @@ private Q_SLOTS:
     void printDialogOffersFilesOnlyWhenAllowed();
     void previewKeysTurnPages_data();
     void previewKeysTurnPages();
+    void previewArrowsScrollAPageLargerThanTheView_data();
+    void previewArrowsScrollAPageLargerThanTheView();
     void noPrinterIsSaidBeforeLayout();
     void typedFileNameAsksBeforeReplacing_data();
     void typedFileNameAsksBeforeReplacing();
@@ -160,6 +164,36 @@ void TestReportWidgets::previewZoom()
     zoom->lineEdit()->editingFinished();
     QCOMPARE(preview.zoomMode(), PreviewWindow::ZoomMode::Percent);
     QCOMPARE(preview.zoomPercent(), 200);
+
+    // Fitted, the page never needs a scroll bar that way, whatever the
+    // window's size (to the pixel: rounding must not add the one too many)
+    // and the bars the zoom before it left; at its width it fits across
+    // beside the vertical bar a page taller than the view brings.
+    auto *scroll = preview.findChild<QScrollArea *>();
+    auto fitted = [&](int w) {
+        preview.setZoom(PreviewWindow::ZoomMode::PageWidth);
+        QCoreApplication::processEvents();
+        QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0, qPrintable(QStringLiteral("page width at %1").arg(w)));
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        preview.setZoom(PreviewWindow::ZoomMode::WholePage);
+        QCoreApplication::processEvents();
+        QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0 && scroll->verticalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("whole page at %1").arg(w)));
+    };
+    for (int w = 420; w <= 620; ++w) {
+        preview.resize(w, w / 2);
+        fitted(w);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (int w : {500, 900, 1400}) {
+        preview.resize(w, w / 2);
+        preview.setZoom(PreviewWindow::ZoomMode::Percent, 200);
+        QCoreApplication::processEvents();
+        fitted(w);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 void TestReportWidgets::previewHookAndPrintButton()
@@ -337,6 +371,100 @@ void TestReportWidgets::previewKeysTurnPages()
     QVERIFY(target);
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(preview.pageIndex(), expected);
+}
+
+void TestReportWidgets::previewArrowsScrollAPageLargerThanTheView_data()
+{
+    QTest::addColumn<QString>("zoom");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("start");  // where both scroll bars stand before the key
+    QTest::addColumn<int>("expected");   // page index from page 5 (index 4) of 10
+    QTest::addColumn<int>("vertical");   // steps the view moves down (up when negative)
+    QTest::addColumn<int>("horizontal"); // steps it moves right (left when negative)
+    const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    const QString big = QStringLiteral("400%"), width = QStringLiteral("page width"),
+                  whole = QStringLiteral("whole page");
+    const QString top = QStringLiteral("top"), middle = QStringLiteral("middle"), end = QStringLiteral("end");
+    QTest::newRow("400%: Down scrolls") << big << int(Qt::Key_Down) << none << middle << 4 << 1 << 0;
+    QTest::newRow("400%: Up scrolls") << big << int(Qt::Key_Up) << none << middle << 4 << -1 << 0;
+    QTest::newRow("400%: Right scrolls") << big << int(Qt::Key_Right) << none << middle << 4 << 0 << 1;
+    QTest::newRow("400%: Left scrolls") << big << int(Qt::Key_Left) << none << middle << 4 << 0 << -1;
+    QTest::newRow("400%: Down from the top scrolls") << big << int(Qt::Key_Down) << none << top << 4 << 1 << 0;
+    // At the page's edge the arrows stay on the page.
+    QTest::newRow("400%: Down at the bottom stays") << big << int(Qt::Key_Down) << none << end << 4 << 0 << 0;
+    QTest::newRow("400%: Up at the top stays") << big << int(Qt::Key_Up) << none << top << 4 << 0 << 0;
+    QTest::newRow("400%: Right at the edge stays") << big << int(Qt::Key_Right) << none << end << 4 << 0 << 0;
+    QTest::newRow("400%: Left at the edge stays") << big << int(Qt::Key_Left) << none << top << 4 << 0 << 0;
+    QTest::newRow("400%: Page Down turns") << big << int(Qt::Key_PageDown) << none << top << 5 << 0 << 0;
+    QTest::newRow("400%: Page Up turns") << big << int(Qt::Key_PageUp) << none << top << 3 << 0 << 0;
+    QTest::newRow("400%: Home turns") << big << int(Qt::Key_Home) << none << top << 0 << 0 << 0;
+    QTest::newRow("400%: Ctrl+End turns") << big << int(Qt::Key_End) << ctrl << top << 9 << 0 << 0;
+    // A turned page shows from its top.
+    QTest::newRow("400%: Page Down from the bottom turns")
+        << big << int(Qt::Key_PageDown) << none << end << 5 << -1 << 0;
+    QTest::newRow("page width: Down scrolls") << width << int(Qt::Key_Down) << none << middle << 4 << 1 << 0;
+    QTest::newRow("page width: Up scrolls") << width << int(Qt::Key_Up) << none << middle << 4 << -1 << 0;
+    QTest::newRow("page width: Right turns") << width << int(Qt::Key_Right) << none << top << 5 << 0 << 0;
+    QTest::newRow("page width: Left turns") << width << int(Qt::Key_Left) << none << top << 3 << 0 << 0;
+    QTest::newRow("page width: Page Down turns") << width << int(Qt::Key_PageDown) << none << top << 5 << 0 << 0;
+    QTest::newRow("whole page: Down turns") << whole << int(Qt::Key_Down) << none << top << 5 << 0 << 0;
+    QTest::newRow("whole page: Up turns") << whole << int(Qt::Key_Up) << none << top << 3 << 0 << 0;
+    QTest::newRow("whole page: Right turns") << whole << int(Qt::Key_Right) << none << top << 5 << 0 << 0;
+    QTest::newRow("whole page: Left turns") << whole << int(Qt::Key_Left) << none << top << 3 << 0 << 0;
+    QTest::newRow("whole page: End turns") << whole << int(Qt::Key_End) << none << top << 9 << 0 << 0;
+}
+
+void TestReportWidgets::previewArrowsScrollAPageLargerThanTheView()
+{
+    QFETCH(QString, zoom);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, start);
+    QFETCH(int, expected);
+    QFETCH(int, vertical);
+    QFETCH(int, horizontal);
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(280, &tpl);
+    const PreparedReport prepared = ReportLayout::prepare(tpl, data.pipelines());
+    QCOMPARE(prepared.pageCount(), 10);
+    PreviewWindow preview(prepared, nullptr);
+    // Wide and low: the landscape page at its width is taller than the view.
+    preview.resize(900, 500);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    preview.activateWindow();
+    preview.setPageIndex(4);
+    if (zoom == QLatin1String("400%"))
+        preview.setZoom(PreviewWindow::ZoomMode::Percent, 400);
+    else if (zoom == QLatin1String("page width"))
+        preview.setZoom(PreviewWindow::ZoomMode::PageWidth);
+    else
+        preview.setZoom(PreviewWindow::ZoomMode::WholePage);
+    QCoreApplication::processEvents();
+    auto *scroll = preview.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QScrollBar *vbar = scroll->verticalScrollBar(), *hbar = scroll->horizontalScrollBar();
+    // The page overflows the view at 400% both ways, at its width downwards
+    // only, and never as a whole page.
+    QCOMPARE(vbar->maximum() > 0, zoom != QLatin1String("whole page"));
+    QCOMPARE(hbar->maximum() > 0, zoom == QLatin1String("400%"));
+    for (QScrollBar *bar : {vbar, hbar})
+        bar->setValue(start == QLatin1String("top")      ? bar->minimum()
+                      : start == QLatin1String("middle") ? bar->maximum() / 2
+                                                         : bar->maximum());
+    const int v = vbar->value(), h = hbar->value();
+
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(preview.pageIndex(), expected);
+    if (vertical < 0 && expected != 4)
+        QCOMPARE(vbar->value(), 0);
+    else
+        QCOMPARE(vbar->value(), v + vertical * vbar->singleStep());
+    QCOMPARE(hbar->value(), h + horizontal * hbar->singleStep());
 }
 
 void TestReportWidgets::noPrinterIsSaidBeforeLayout()
