@@ -3,49 +3,75 @@
 #include "platform/Exceptions.h"
 #include "reportengine/engine/EngineText.h"
 
+#include <cerrno>
+
 namespace report {
+
+// errno is read right after each failing call: it says why, where Qt's error
+// only says what failed.
 
 StreamedFile::StreamedFile(const QString &fileName) : m_fileName(fileName), m_file(fileName)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
-        throw EInOutError(EngineText::cannotCreateFile(m_fileName, m_file.error()));
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotCreateFile(m_fileName, m_file.error(), systemError));
+    }
 }
 
 void StreamedFile::write(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size())
-        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error()));
+    errno = 0;
+    if (m_file.write(bytes) != bytes.size()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error(), systemError));
+    }
 }
 
 StreamedFile::Spool::Spool(const QString &fileName) : m_fileName(fileName), m_file(fileName + QStringLiteral(".XXXXXX"))
 {
-    if (!m_file.open())
-        throw EInOutError(EngineText::cannotCreateFile(m_fileName, m_file.error()));
+    errno = 0;
+    if (!m_file.open()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotCreateFile(m_fileName, m_file.error(), systemError));
+    }
 }
 
 void StreamedFile::Spool::write(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size())
-        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error()));
+    errno = 0;
+    if (m_file.write(bytes) != bytes.size()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error(), systemError));
+    }
 }
 
 void StreamedFile::append(Spool &spool)
 {
-    if (!spool.m_file.flush() || !spool.m_file.seek(0))
-        throw EInOutError(EngineText::cannotWriteFile(m_fileName, spool.m_file.error()));
+    errno = 0;
+    if (!spool.m_file.flush() || !spool.m_file.seek(0)) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotWriteFile(m_fileName, spool.m_file.error(), systemError));
+    }
     constexpr qint64 Piece = 1 << 20;
     while (!spool.m_file.atEnd()) {
+        errno = 0;
         const QByteArray piece = spool.m_file.read(Piece);
-        if (piece.isEmpty())
-            throw EInOutError(EngineText::cannotWriteFile(m_fileName, spool.m_file.error()));
+        if (piece.isEmpty()) {
+            const int systemError = errno;
+            throw EInOutError(EngineText::cannotWriteFile(m_fileName, spool.m_file.error(), systemError));
+        }
         write(piece);
     }
 }
 
 void StreamedFile::commit()
 {
-    if (!m_file.commit())
-        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error()));
+    errno = 0;
+    if (!m_file.commit()) {
+        const int systemError = errno;
+        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error(), systemError));
+    }
 }
 
 } // namespace report

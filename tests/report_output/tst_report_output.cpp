@@ -1023,7 +1023,8 @@ void TestReportOutput::unwritableFileSaysTheSystemsReason_data()
         {"read-only folder", "sem permissão", "sin permiso"},
         {"too many open files", "arquivos abertos demais", "demasiados archivos abiertos"},
     };
-    for (OutputDevice d : {OutputDevice::Png, OutputDevice::Pdf})
+    for (OutputDevice d :
+         {OutputDevice::Png, OutputDevice::Pdf, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Archive})
         for (const auto &r : reasons)
             QTest::newRow(
                 qPrintable(OutputDeviceInfo::extension(d) + QStringLiteral(", ") + QLatin1String(r.situation)))
