@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -56,20 +57,28 @@ private Q_SLOTS:
     void inputs();
 
 private:
-    QTemporaryDir m_tmp;
+    std::unique_ptr<QTemporaryDir> m_tmp;
     QByteArray m_oldTmp;
 };
 
 void TestSettingsFuzz::init()
 {
-    // The entry writes each input to a folder under TMPDIR: here one of the
-    // test's own.
-    QVERIFY(m_tmp.isValid());
+    // The entry writes each input, and saves the program settings, in a
+    // folder under TMPDIR: here one of the test's own, in memory where the
+    // system offers it, so that thousands of saves do not wait for the disk.
+    m_tmp = std::make_unique<QTemporaryDir>(QDir(QStringLiteral("/dev/shm")).exists()
+                                                ? QStringLiteral("/dev/shm/tarvelo-XXXXXX")
+                                                : QDir::tempPath() + QStringLiteral("/tarvelo-XXXXXX"));
+    QVERIFY(m_tmp->isValid());
     m_oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
 }
 
-void TestSettingsFuzz::cleanup() { m_oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", m_oldTmp); }
+void TestSettingsFuzz::cleanup()
+{
+    m_oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", m_oldTmp);
+    m_tmp.reset();
+}
 
 void TestSettingsFuzz::inputs_data()
 {
