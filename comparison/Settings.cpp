@@ -81,7 +81,9 @@ void applyWorkingDirectory()
     TextFileReader in(path);
     const QString dir = readLine(in);
     in.close();
-    if (!dir.isEmpty())
+    // A NUL character names no folder; the system call would stop at it and
+    // enter the folder named by the part before it instead.
+    if (!dir.isEmpty() && !dir.contains(QChar(0)))
         QDir::setCurrent(suite::mapPath(dir));
 }
 

@@ -39,7 +39,8 @@ void applyLanguage(Dictionary &dictionary);
 bool readCompanyName(QString &companyName);
 
 // Makes the first line of the working-directory file the current directory
-// when the file exists; a directory that cannot be entered changes nothing.
+// when the file exists; a directory that cannot be entered (a line holding a
+// NUL character names none) changes nothing.
 void applyWorkingDirectory();
 
 } // namespace settings

@@ -1,5 +1,7 @@
 #include "DeformationFileFuzzEntry.h"
 
+#include "fuzz/SuiteTextLines.h"
+
 #include "comparison/DeformationFileReader.h"
 #include "comparison/DeformationFileWriter.h"
 #include "comparison/Grading.h"
@@ -31,34 +33,6 @@ bool isBlank(std::string_view s)
         if (c >= 33)
             return false;
     return true;
-}
-
-// The file's lines by the suite's rules, written out plainly: CR ends a line
-// (an LF right after it too), a lone LF is content, byte 26 ends the data.
-std::vector<std::string> splitLines(std::string_view bytes)
-{
-    std::vector<std::string> lines;
-    std::string cur;
-    size_t i = 0;
-    bool pending = false;
-    for (; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == 26)
-            break;
-        if (c == '\r') {
-            lines.push_back(cur);
-            cur.clear();
-            pending = false;
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            continue;
-        }
-        cur.push_back(c);
-        pending = true;
-    }
-    if (pending)
-        lines.push_back(cur);
-    return lines;
 }
 
 // A cell as the writer lays it out and the reader gives it back.
@@ -105,7 +79,7 @@ QString deformationFileFuzzOneInput(const std::uint8_t *data, std::size_t size)
             return QStringLiteral("cannot write the input file");
     }
 
-    const std::vector<std::string> lines = splitLines(bytes);
+    const std::vector<std::string> lines = suiteTextLines(bytes);
     std::vector<std::string> pointLines;
     for (size_t i = 9; i < lines.size(); ++i)
         if (!isBlank(lines[i]))

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -264,8 +265,16 @@ ReportTemplate TemplateReader::readFile(const QString &path)
                 .arg(path, file.error() == QFileDevice::PermissionsError
                                ? T("sem permissão de leitura", "sin permiso de lectura")
                                : T("o sistema recusou a leitura", "el sistema rechazó la lectura")));
-    // Read at most the limit even if the file grew after the size check.
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    // Read at most the limit even if the file grew after the size check. The
+    // file's own size comes first: asking for the limit at once would reserve
+    // the whole limit for every template, however small.
+    QByteArray bytes = file.read(std::min(info.size(), MaxFileBytes) + 1);
+    while (bytes.size() > info.size() && bytes.size() <= MaxFileBytes) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, MaxFileBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > MaxFileBytes)
         throw ETemplateLoadError(invalidTemplate(path, tooLarge));
     return fromJson(bytes, path);

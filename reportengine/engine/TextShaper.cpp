@@ -60,6 +60,11 @@ TextShaper::Primary &TextShaper::primary(const FontSpec &font)
     for (const auto &p : m_primaries)
         if (p->spec == font)
             return *(m_last = p.get());
+    if (m_primaries.size() >= MaxKeptFonts) {
+        m_primaries.clear();
+        m_last = nullptr;
+        m_keptTexts = 0;
+    }
     auto p = std::make_unique<Primary>();
     p->spec = font;
     p->font = font.toQFont();
@@ -82,8 +87,14 @@ const ShapedText &TextShaper::shape(const QString &text, const FontSpec &font)
     auto it = p.laidOut.find(text);
     if (it != p.laidOut.end())
         return *it->second;
+    if (m_keptTexts >= MaxKeptTexts) {
+        for (const auto &kept : m_primaries)
+            kept->laidOut.clear();
+        m_keptTexts = 0;
+    }
     auto shaped = std::make_unique<ShapedText>(p.metrics);
     shapeFully(singleLine(text), p, *shaped);
+    ++m_keptTexts;
     return *p.laidOut.emplace(text, std::move(shaped)).first->second;
 }
 

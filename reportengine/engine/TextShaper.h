@@ -45,6 +45,8 @@ struct ShapedText
 // are shaped from the face's own tables, which cost a few lookups per
 // character; anything else (other scripts, characters from fallback fonts)
 // goes through Qt's full text layout once per text and font, and is kept.
+// What is kept is bounded: the painter's shaper lives as long as the program,
+// and the texts it is given are the data of every report drawn.
 class TextShaper final
 {
 public:
@@ -59,6 +61,13 @@ public:
     // The pixel size faces are shaped at: large, so rounding to 1/64 pixel is
     // far below what any device shows.
     static constexpr double EmPixels = 1000.0;
+
+    // Texts laid out and fonts kept, at most: past either, what is kept is
+    // dropped and laid out again when asked for (the faces stay).
+    static constexpr size_t MaxKeptTexts = 4096;
+    static constexpr size_t MaxKeptFonts = 256;
+    size_t keptTexts() const { return m_keptTexts; }
+    size_t keptFonts() const { return m_primaries.size(); }
 
 private:
     struct Primary
@@ -78,6 +87,7 @@ private:
     std::unordered_map<QString, FontFace *> m_faceByKey;
     std::vector<std::unique_ptr<Primary>> m_primaries;
     Primary *m_last = nullptr; // consecutive texts mostly share a font
+    size_t m_keptTexts = 0;    // in every primary's laidOut
     ShapedText m_scratch;
 };
 

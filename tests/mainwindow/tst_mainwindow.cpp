@@ -11,6 +11,7 @@
 #include "ui_TForm1.h"
 
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -128,21 +129,27 @@ private Q_SLOTS:
         QCOMPARE(kept().companyName, company);
     }
 
+    void workingDirectory_data()
+    {
+        // The first line of the file; "%T" stands for a folder that exists.
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("a folder") << QByteArray("%T\r\nignored\r\n") << true;
+        QTest::newRow("no such folder") << QByteArray("/no/such/dir\r\n") << false;
+        QTest::newRow("a NUL after the folder's name") << QByteArray("%T\0/x\r\n", 7) << false;
+    }
     void workingDirectory()
     {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, entered);
         Fixture fx;
         const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
         QTemporaryDir target;
-        fx.suite.write(QStringLiteral("tarvelo.dir"), QFile::encodeName(target.path()) + "\r\nignored\r\n");
+        fx.suite.write(QStringLiteral("tarvelo.dir"), file.replace("%T", QFile::encodeName(target.path())));
         fx.open();
-        QCOMPARE(QDir::currentPath(), QDir(target.path()).canonicalPath());
-        QDir::setCurrent(before);
-
-        Fixture missing;
-        missing.suite.write(QStringLiteral("tarvelo.dir"), "/no/such/dir\r\n");
-        missing.open();
-        QCOMPARE(QDir::currentPath(), before);
-        QVERIFY(missing.errors.entries.isEmpty());
+        QCOMPARE(QDir::currentPath(), entered ? QDir(target.path()).canonicalPath() : before);
+        QVERIFY(fx.errors.entries.isEmpty());
     }
 
     void unreadableFilesAreReported_data()

@@ -317,6 +317,7 @@ private Q_SLOTS:
     void textsClipToTheirBox();
     void fittingTextsAreNeverCut_data();
     void fittingTextsAreNeverCut();
+    void shaperKeepsABoundedCache();
     void pdfColoursOutlastAClippedText();
     void pdfTextsSitWhereThePainterPutsThem_data();
     void pdfTextsSitWhereThePainterPutsThem();
@@ -781,6 +782,31 @@ void TestReportOutput::fittingTextsAreNeverCut()
         return inkBox(PagePainter::render(ReportLayout::prepare(tpl, {}), 0, dpi)).width();
     };
     QCOMPARE(inkWidth(tight), inkWidth(QSizeF(70, 20)));
+}
+
+// The painter's shaper lives as long as the program: the texts of every
+// report's data (an en dash takes Qt's full layout) and every font size of
+// every template it draws must not pile up, and what it drops shapes again
+// alike.
+void TestReportOutput::shaperKeepsABoundedCache()
+{
+    TextShaper shaper;
+    const FontSpec font{QStringLiteral("Arial"), 8};
+    const QString text = QStringLiteral("marco \u2013 1");
+    const ShapedText first = shaper.shape(text, font);
+    QVERIFY(first.width > 0);
+    for (size_t i = 0; i < TextShaper::MaxKeptTexts + 100; ++i)
+        shaper.shape(QStringLiteral("marco \u2013 %1").arg(i), font);
+    QVERIFY(shaper.keptTexts() > 0);
+    QVERIFY(shaper.keptTexts() <= TextShaper::MaxKeptTexts);
+    for (size_t i = 0; i < TextShaper::MaxKeptFonts + 10; ++i)
+        shaper.shape(text, FontSpec{QStringLiteral("Arial"), 8.0 + 0.01 * double(i + 1)});
+    QVERIFY(shaper.keptFonts() <= TextShaper::MaxKeptFonts);
+    const ShapedText &again = shaper.shape(text, font);
+    QCOMPARE(again.width, first.width);
+    QCOMPARE(again.runs.size(), first.runs.size());
+    QCOMPARE(again.runs.front().glyphs, first.runs.front().glyphs);
+    QCOMPARE(again.runs.front().x, first.runs.front().x);
 }
 
 // A clipped text is drawn inside a saved graphics state; what it sets must

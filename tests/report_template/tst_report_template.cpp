@@ -243,6 +243,9 @@ void TestReportTemplate::rejectsBadFiles_data()
     QTest::newRow("too long text") << minimal(
         R"([{"kind":"detail","elements":[{"type":"label","rectMm":[0,0,1,1],"text":")" + QByteArray(70000, 'a')
         + "\"}]}]") << "longo demais";
+    const QByteArray sound = minimal("[]");
+    QTest::newRow("past the size limit") << sound + QByteArray(TemplateReader::MaxFileBytes + 1 - sound.size(), ' ')
+                                         << "grande demais";
 }
 
 void TestReportTemplate::rejectsBadFiles()
