@@ -14,11 +14,19 @@ constexpr std::size_t kLargestChunk = std::size_t(64) << 20;
 
 std::atomic<bool> g_hugePages{false};
 std::atomic<bool> g_prefault{false};
+std::atomic<AllocationProbe> g_probe{nullptr};
+
+void probe()
+{
+    if (const AllocationProbe p = g_probe.load(std::memory_order_relaxed))
+        p();
+}
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 char *mapChunk(std::size_t bytes, bool hugePages)
 {
+    probe();
     const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (g_prefault.load(std::memory_order_relaxed) ? MAP_POPULATE : 0);
     void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (p == MAP_FAILED)
@@ -39,11 +47,14 @@ void setStrategy(Strategy s)
     g_prefault = s.prefault;
 }
 
+void setAllocationProbe(AllocationProbe p) { g_probe = p; }
+
 std::size_t blockFootprint(std::size_t bytes) { return bytes < kBlockThreshold ? bytes : roundUp(bytes, kPage); }
 
 void *allocateBlock(std::size_t bytes, bool randomAccess)
 {
     if (bytes < kBlockThreshold) {
+        probe();
         if (void *p = std::malloc(bytes ? bytes : 1))
             return p;
         throw std::bad_alloc();

@@ -24,6 +24,12 @@ struct Strategy
 Strategy strategy();
 void setStrategy(Strategy s);
 
+// For tests: called before every block and mapping below is taken from the
+// system; a probe that throws std::bad_alloc stands for the system refusing
+// it. nullptr, the default: none.
+using AllocationProbe = void (*)();
+void setAllocationProbe(AllocationProbe probe);
+
 // Large blocks (the row array, pairing's index): mapped on their own; small
 // ones from the ordinary heap. An index read at random over its whole span
 // asks for huge pages whatever the strategy: fewer TLB misses.
