@@ -84,11 +84,9 @@ public:
 
     void swap(TextArena &other) noexcept;
     // Takes over other's chunks and their texts, which stay where they are;
-    // other is left empty.
-    void adopt(TextArena &other);
-    // Forgets every chunk without giving it back: for texts that must stay
-    // where they are when adopt cannot take them (out of memory).
-    void abandon() noexcept;
+    // other is left empty. Allocates nothing, so rows that already point
+    // into other's texts can always be handed over.
+    void adopt(TextArena &other) noexcept;
 
     // Bytes mapped from the system, and bytes of live texts in them.
     std::size_t reserved() const { return m_mapped; }
@@ -99,14 +97,19 @@ private:
     {
         FreeBlock *next;
     };
+    // The first bytes of every chunk: the arena's chunks are a list kept in
+    // themselves, so taking another arena's over needs no memory.
     struct Chunk
     {
-        char *base;
+        Chunk *next;
         std::size_t bytes;
     };
+    static_assert(sizeof(Chunk) % Granule == 0);
+
+    void addChunk();
 
     std::array<FreeBlock *, LargestText / Granule> m_free{};
-    std::vector<Chunk> m_chunks;
+    Chunk *m_chunks = nullptr;
     char *m_next = nullptr;
     char *m_end = nullptr;
     std::size_t m_mapped = 0;
