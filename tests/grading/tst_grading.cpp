@@ -9,10 +9,10 @@
 #include <QTest>
 #include <array>
 #include <atomic>
-#include <cstdint>
-#include <limits>
 #include <cerrno>
+#include <cstdint>
 #include <dlfcn.h>
+#include <limits>
 #include <pthread.h>
 
 // A system short of threads: while armed, only the first `allowed` threads

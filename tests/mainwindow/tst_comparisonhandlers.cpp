@@ -273,12 +273,12 @@ private Q_SLOTS:
             const QByteArray x = QByteArray::number(350000 + i * 0.21, 'f', 4);
             const QByteArray z = QByteArray::number(800 + (i % 97) * 0.013, 'f', 6);
             const QByteArray description = "  PINO ACO " + QByteArray::number(i % 1000).rightJustified(4);
-            reference += coo(name, QByteArray::number(7400000 + i * 0.37, 'f', 5), x, z).leftJustified(53)
-                         + description + "\r\n";
+            reference += coo(name, QByteArray::number(7400000 + i * 0.37, 'f', 5), x, z).leftJustified(53) + description
+                         + "\r\n";
             if (i % 2)
-                survey += coo(name, QByteArray::number(7400000 + i * 0.37 + (i % 3) * 0.004, 'f', 5), x, z)
-                              .leftJustified(53)
-                          + description + "\r\n";
+                survey +=
+                    coo(name, QByteArray::number(7400000 + i * 0.37 + (i % 3) * 0.004, 'f', 5), x, z).leftJustified(53)
+                    + description + "\r\n";
         }
         for (TAlignEdit *tolerance : {m_form->edit3(), m_form->edit4(), m_form->edit5()})
             tolerance->setText(QStringLiteral("0.0050"));

@@ -171,7 +171,8 @@ QByteArray referenceFile(int n)
     QByteArray out;
     for (int i = 0; i < n; ++i)
         out += cooLine(pointName(i), 7400000 + i * 0.37, 350000 + i * 0.21, 800 + (i % 97) * 0.013,
-                       "PINO ACO " + QByteArray::number(i % 1000)) + "\r\n";
+                       "PINO ACO " + QByteArray::number(i % 1000))
+               + "\r\n";
     return out;
 }
 
@@ -182,7 +183,8 @@ QByteArray surveyFile(int n, int period, int kept, int offset, double shift)
         if ((i + offset) % period >= kept)
             continue;
         out += cooLine(pointName(i), 7400000 + i * 0.37 + shift * (i % 3), 350000 + i * 0.21 - shift,
-                       800 + (i % 97) * 0.013 + shift * (i % 5), "NOVO " + QByteArray::number(i % 500)) + "\r\n";
+                       800 + (i % 97) * 0.013 + shift * (i % 5), "NOVO " + QByteArray::number(i % 500))
+               + "\r\n";
         if (i % 1000 == 0)
             out += cooLine("EXTRA" + QByteArray::number(i), 1, 2, 3, "FORA") + "\r\n";
     }
@@ -245,7 +247,9 @@ public:
             {"grading", {grading}},
             {"deformation file written", {{true, [this](ResultsTable &t) { save(t); }}}},
             {"second survey",
-             {clearSurvey, {false, [this](ResultsTable &t) { readSurveyFile(t, m_secondSurvey, 1); }}, deletion,
+             {clearSurvey,
+              {false, [this](ResultsTable &t) { readSurveyFile(t, m_secondSurvey, 1); }},
+              deletion,
               grading}},
             {"deformation file read back", {{false, [this](ResultsTable &t) { open(t, 1); }}}},
             {"Novo", {clearAll}},
@@ -263,10 +267,10 @@ private:
     }
     void save(const ResultsTable &t) const
     {
-        DeformationFileWriter::write(m_saved, {m_reference, m_survey, QStringLiteral("0.0050"),
-                                               QStringLiteral("0.0050"), QStringLiteral("0.0100"),
-                                               QStringLiteral("Cliente"), QStringLiteral("Obra"),
-                                               QStringLiteral("Trecho")},
+        DeformationFileWriter::write(m_saved,
+                                     {m_reference, m_survey, QStringLiteral("0.0050"), QStringLiteral("0.0050"),
+                                      QStringLiteral("0.0100"), QStringLiteral("Cliente"), QStringLiteral("Obra"),
+                                      QStringLiteral("Trecho")},
                                      t);
     }
     void open(ResultsTable &t, int workers) const
@@ -312,7 +316,7 @@ std::string checkTable(const ResultsTable &t, const std::vector<TableState> &sta
                                     : "a whole-table operation left a table neither as before nor as after it";
     for (size_t r = 0; r < stored; ++r)
         if (now.row(r) != before.row(r) && now.row(r) != after.row(r))
-            return "row " + std::to_string(r) + " is neither as before nor as after: " + now.row(r);
+            return "row " + std::to_string(r) + " is neither as before nor as after the operation";
     return {};
 }
 
