@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -89,6 +90,13 @@ unsigned threadCount(int rows)
 
 } // namespace
 
+GradingWindows gradingWindows(int dataRows)
+{
+    const std::int64_t n = dataRows;
+    const std::int64_t count = (n + kWindowRows - 1) / kWindowRows;
+    return {int(count), int((n + count - 1) / count)};
+}
+
 std::string DisplacementText(long double d)
 {
     return FormatFloatField15(d, kDisplacementWidth, 0, kDisplacementDecimals);
@@ -106,8 +114,7 @@ void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QS
     const std::string failed = TranslateText(QStringLiteral("REPROVADO")).toStdString();
 
     // Windows of equal size, so that the last is not left to a few threads.
-    const int windows = (n + kWindowRows - 1) / kWindowRows;
-    const int windowRows = (n + windows - 1) / windows;
+    const int windowRows = gradingWindows(n).rows;
     std::vector<GradedRow> graded(static_cast<size_t>(windowRows));
     table.storeRows(n + 1);
     // One writer a thread, kept over the windows: the table takes their rows'
@@ -119,8 +126,8 @@ void ComputeDeformation(ResultsTable &table, const QString &toleranceX, const QS
         writers.push_back(
             std::make_unique<ResultsTable::RowWriter>(table, std::initializer_list<quint32>{kStatusGreen, kStatusRed}));
     std::vector<int> firstBad;
-    for (int first = 1; first <= n; first += windowRows) {
-        const int count = std::min(windowRows, n - first + 1);
+    for (int first = 1, count = 0; first <= n; first += count) {
+        count = std::min(windowRows, n - first + 1);
         const unsigned parts = unsigned((count + kPartRows - 1) / kPartRows);
         auto partBegin = [&](unsigned p) { return first + std::min(count, int(p) * kPartRows); };
         firstBad.assign(parts, first + count); // per part, first + count: none

@@ -21,6 +21,15 @@ std::string DisplacementText(long double d);
 // unrounded; equality passes, a negative tolerance passes nothing.
 inline bool WithinTolerance(long double tolerance, long double d) { return tolerance >= (d < 0 ? -d : d); }
 
+// How grading splits dataRows rows (1 to INT_MAX - 1): into count windows
+// of rows rows each, the last holding what is left, none above 65,536 rows.
+struct GradingWindows
+{
+    int count = 0;
+    int rows = 0;
+};
+GradingWindows gradingWindows(int dataRows);
+
 // Computes DX, DY, DZ (reference minus survey, metres) of every data row,
 // writes them with 5 decimals and grades each against the tolerance of its
 // axis with the translated "OK" (green) or "REPROVADO" (red). The tolerances

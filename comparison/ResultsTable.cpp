@@ -239,9 +239,9 @@ void ResultsTable::setRowCount(int rows)
     rows = std::max(rows, 2);
     if (rows == m_rowCount)
         return;
-    m_rowCount = rows;
     if (int(m_rows.size()) < rows)
         m_rows.resize(size_t(rows));
+    m_rowCount = rows;
     clampToDataRows();
     changed();
 }
@@ -363,12 +363,7 @@ void ResultsTable::RowWriter::setFontCellColor(int col, int row, quint32 color)
 
 ResultsTable::RowWriter::~RowWriter()
 {
-    try {
-        m_table.m_arena.adopt(m_arena);
-    } catch (const std::bad_alloc &) {
-        // The rows' texts must stay where they are: kept mapped, unaccounted.
-        m_arena.abandon();
-    }
+    m_table.m_arena.adopt(m_arena);
     m_table.m_wideBlocks += m_wideBlocks;
     if (m_changedShown)
         m_table.changed();
@@ -544,8 +539,15 @@ void ResultsTable::RowBatch::addRow(std::span<const std::string_view, ColCount> 
             m_colors.push_back(statusColors[i]);
         font |= std::uint64_t(std::min<size_t>(k, 14) + 1) << (4 * (ColSitX + int(i)));
     }
+    // A row whose texts could not be made is no row: putRows would empty
+    // the table's row with it.
     m_rows.push_back(Row{nullptr, font});
-    m_rows.back().block = makeBlock(m_arena, m_wideBlocks, cells);
+    try {
+        m_rows.back().block = makeBlock(m_arena, m_wideBlocks, cells);
+    } catch (...) {
+        m_rows.pop_back();
+        throw;
+    }
 }
 
 void ResultsTable::setCells(int firstCol, int row, std::initializer_list<std::string_view> utf8)
@@ -603,8 +605,12 @@ void ResultsTable::putRows(int firstRow, RowBatch &batch)
     if (firstRow < 0 || batch.m_rows.empty())
         return;
     const size_t first = size_t(firstRow);
+    // Everything that may fail comes before the first row takes its texts
+    // over: the rows, and the palette's full size, so that no colour taken
+    // below needs memory.
     if (m_rows.size() < first + batch.m_rows.size())
         m_rows.resize(first + batch.m_rows.size());
+    m_palette.reserve(kPaletteSize);
 
     // The batch's colours as this table's palette indexes; a palette without
     // room for them takes them the row-by-row way.
@@ -646,6 +652,10 @@ void ResultsTable::ClearCellsFrom(int col, int row)
 {
     col = std::max(col, 0);
     row = std::max(row, 0);
+    const bool fromTheTop = col < 2 && row < 2;
+    // The four rows that RowCount becomes are stored before any text goes.
+    if (fromTheTop && m_rows.size() < 4)
+        m_rows.resize(4);
     if (col < ColCount) {
         const std::span<const std::string_view> none;
         for (size_t r = size_t(row); r < m_rows.size(); ++r) {
@@ -663,7 +673,7 @@ void ResultsTable::ClearCellsFrom(int col, int row)
             Layout::setEnds(x.block, ends);
         }
     }
-    if (col < 2 && row < 2) {
+    if (fromTheTop) {
         m_rowCount = 0;
         setRowCount(4);
     }
@@ -750,35 +760,56 @@ ResultsTable::MemoryUse ResultsTable::memoryUse() const
     return u;
 }
 
-void ResultsTable::trimMemory()
+void ResultsTable::trimMemory() noexcept
 {
     // Rows past RowCount that hold nothing are the same as no rows at all.
     size_t keep = m_rows.size();
     while (keep > size_t(m_rowCount) && !m_rows[keep - 1].block && m_rows[keep - 1].font == 0)
         --keep;
     m_rows.resize(keep);
-    // Some slack stays, so that a table that shrinks and grows a little
-    // does not move its rows every time.
-    constexpr size_t kRowSlack = size_t(1) << 20;
-    if ((m_rows.capacity() - keep) * sizeof(Row) > std::max(kRowSlack, keep * sizeof(Row)))
-        m_rows.shrink_to_fit();
+    // Giving memory back may itself need memory; when none is to be had the
+    // table stays as it is, whole, and a later trim tries again.
+    try {
+        // Some slack stays, so that a table that shrinks and grows a little
+        // does not move its rows every time.
+        constexpr size_t kRowSlack = size_t(1) << 20;
+        if ((m_rows.capacity() - keep) * sizeof(Row) > std::max(kRowSlack, keep * sizeof(Row)))
+            m_rows.shrink_to_fit();
 
-    // Texts: an arena mostly made of freed blocks is rebuilt from the live ones.
-    if (m_arena.inUse() == 0) {
-        m_arena.releaseAll();
-    } else if (m_arena.reserved() > (size_t(4) << 20) && m_arena.inUse() < m_arena.reserved() / 4) {
-        tablememory::TextArena fresh;
-        for (Row &r : m_rows) {
-            if (!r.block || Layout::wide(r.block))
-                continue;
-            const size_t bytes = Layout::smallBlockBytes(Layout::size(r.block));
-            char *b = fresh.allocate(bytes);
-            std::memcpy(b, r.block, Layout::SmallHeader + Layout::size(r.block));
-            b[0] = char(bytes / tablememory::TextArena::Granule);
-            r.block = b;
-        }
-        m_arena.swap(fresh);
+        // Texts: an arena mostly made of freed blocks is rebuilt from the live ones.
+        if (m_arena.inUse() == 0)
+            m_arena.releaseAll();
+        else if (m_arena.reserved() > (size_t(4) << 20) && m_arena.inUse() < m_arena.reserved() / 4)
+            rebuildArena();
+    } catch (const std::bad_alloc &) {
     }
+}
+
+void ResultsTable::rebuildArena()
+{
+    // Every text is copied before any row moves to its copy: when a copy
+    // cannot be made, the new arena goes with its chunks and no row pointed
+    // into them.
+    size_t small = 0;
+    for (const Row &r : m_rows)
+        small += r.block && !Layout::wide(r.block);
+    std::vector<char *, tablememory::BlockAllocator<char *>> copies;
+    copies.reserve(small);
+    tablememory::TextArena fresh;
+    for (const Row &r : m_rows) {
+        if (!r.block || Layout::wide(r.block))
+            continue;
+        const size_t bytes = Layout::smallBlockBytes(Layout::size(r.block));
+        char *b = fresh.allocate(bytes);
+        std::memcpy(b, r.block, Layout::SmallHeader + Layout::size(r.block));
+        b[0] = char(bytes / tablememory::TextArena::Granule);
+        copies.push_back(b);
+    }
+    auto copy = copies.begin();
+    for (Row &r : m_rows)
+        if (r.block && !Layout::wide(r.block))
+            r.block = *copy++;
+    m_arena.swap(fresh);
 }
 
 void ResultsTable::setSelection(int top, int bottom)

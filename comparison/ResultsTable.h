@@ -167,8 +167,12 @@ private:
     // Keeps the current row and the selection inside the data rows.
     void clampToDataRows();
     void changed();
-    // Gives back what lies far beyond the rows and texts now held.
-    void trimMemory();
+    // Gives back what lies far beyond the rows and texts now held, when
+    // there is memory to do it.
+    void trimMemory() noexcept;
+    // Copies the rows' texts into an arena of their own size; raises
+    // std::bad_alloc with the table as it was.
+    void rebuildArena();
 
     std::vector<Row, tablememory::BlockAllocator<Row>> m_rows; // index = table row; row 0 the header
     tablememory::TextArena m_arena;

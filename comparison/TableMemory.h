@@ -24,6 +24,12 @@ struct Strategy
 Strategy strategy();
 void setStrategy(Strategy s);
 
+// For tests: called before every block and mapping below is taken from the
+// system; a probe that throws std::bad_alloc stands for the system refusing
+// it. nullptr, the default: none.
+using AllocationProbe = void (*)();
+void setAllocationProbe(AllocationProbe probe);
+
 // Large blocks (the row array, pairing's index): mapped on their own; small
 // ones from the ordinary heap. An index read at random over its whole span
 // asks for huge pages whatever the strategy: fewer TLB misses.
@@ -78,11 +84,9 @@ public:
 
     void swap(TextArena &other) noexcept;
     // Takes over other's chunks and their texts, which stay where they are;
-    // other is left empty.
-    void adopt(TextArena &other);
-    // Forgets every chunk without giving it back: for texts that must stay
-    // where they are when adopt cannot take them (out of memory).
-    void abandon() noexcept;
+    // other is left empty. Allocates nothing, so rows that already point
+    // into other's texts can always be handed over.
+    void adopt(TextArena &other) noexcept;
 
     // Bytes mapped from the system, and bytes of live texts in them.
     std::size_t reserved() const { return m_mapped; }
@@ -93,14 +97,19 @@ private:
     {
         FreeBlock *next;
     };
+    // The first bytes of every chunk: the arena's chunks are a list kept in
+    // themselves, so taking another arena's over needs no memory.
     struct Chunk
     {
-        char *base;
+        Chunk *next;
         std::size_t bytes;
     };
+    static_assert(sizeof(Chunk) % Granule == 0);
+
+    void addChunk();
 
     std::array<FreeBlock *, LargestText / Granule> m_free{};
-    std::vector<Chunk> m_chunks;
+    Chunk *m_chunks = nullptr;
     char *m_next = nullptr;
     char *m_end = nullptr;
     std::size_t m_mapped = 0;

@@ -59,6 +59,9 @@ TextFileReader::TextFileReader(const QString &path) : m_path(path)
 {
     if (path.isEmpty())
         throw EInOutError::fromErrno(ENOENT, path);
+    // Taken before the open: a constructor that throws runs no destructor,
+    // so a failure after the open would leave the file open.
+    m_buffer.reset(new char[kBufferSize]);
     struct stat st
     {};
     m_fd = rtl::openToRead(path, st);
@@ -74,7 +77,6 @@ TextFileReader::TextFileReader(const QString &path) : m_path(path)
     }
     m_size = m_left = quint64(st.st_size);
     m_atEnd = m_left == 0;
-    m_buffer.reset(new char[kBufferSize]);
 }
 
 TextFileReader::~TextFileReader()

@@ -10,7 +10,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <dlfcn.h>
+#include <limits>
 #include <pthread.h>
 
 // A system short of threads: while armed, only the first `allowed` threads
@@ -82,6 +84,8 @@ private Q_SLOTS:
 
     void displacementText_data();
     void displacementText();
+    void windowsCoverEveryRow_data();
+    void windowsCoverEveryRow();
     void gradeAxis_data();
     void gradeAxis();
     void eachAxisHasItsColumnsAndTolerance();
@@ -136,6 +140,32 @@ void TestGrading::displacementText()
     QFETCH(QString, expected);
     const long double d = rtl::strToFloat(reference) - rtl::strToFloat(survey);
     QCOMPARE(QString::fromStdString(DisplacementText(d)), expected);
+}
+
+void TestGrading::windowsCoverEveryRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("windowRows");
+    QTest::newRow("one row") << 1 << 1 << 1;
+    QTest::newRow("one full window") << 65536 << 1 << 65536;
+    QTest::newRow("one row more") << 65537 << 2 << 32769;
+    QTest::newRow("a million") << 1000000 << 16 << 62500;
+    QTest::newRow("the most a reader gives") << std::numeric_limits<int>::max() - 1 << 32768 << 65536;
+    QTest::newRow("one fewer") << std::numeric_limits<int>::max() - 2 << 32768 << 65536;
+}
+
+// Near INT_MAX rows the sums behind the split pass INT_MAX.
+void TestGrading::windowsCoverEveryRow()
+{
+    QFETCH(int, rows);
+    QFETCH(int, count);
+    QFETCH(int, windowRows);
+    const GradingWindows w = gradingWindows(rows);
+    QCOMPARE(w.count, count);
+    QCOMPARE(w.rows, windowRows);
+    QVERIFY(std::int64_t(w.count) * w.rows >= rows);
+    QVERIFY(std::int64_t(w.count - 1) * w.rows < rows);
 }
 
 void TestGrading::gradeAxis_data()

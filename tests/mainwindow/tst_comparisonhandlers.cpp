@@ -8,6 +8,8 @@
 
 #include "app/TForm1.h"
 #include "comparison/ResultsTable.h"
+#include "comparison/TableMemory.h"
+#include "controls/StringAlignGrid.h"
 #include "controls/TAlignEdit.h"
 #include "platform/gui/FileDialogSpec.h"
 #include "ui_TForm1.h"
@@ -15,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <new>
 
 namespace {
 
@@ -30,6 +34,29 @@ QByteArray coo(const QByteArray &name, const QByteArray &y, const QByteArray &x,
 }
 
 QByteArray file(const QList<QByteArray> &lines) { return lines.join("\r\n") + "\r\n"; }
+
+// The table's memory refused from its g_refuseFrom-th request on (0: never).
+std::atomic<int> g_tableRequests{0};
+std::atomic<int> g_refuseFrom{0};
+
+void refuseTableMemory()
+{
+    if (g_refuseFrom.load() > 0 && ++g_tableRequests >= g_refuseFrom.load())
+        throw std::bad_alloc();
+}
+
+// Where the grid's model shows other texts than the table holds, or empty.
+QString gridAgainstTable(StringAlignGrid &grid, const ResultsTable &table)
+{
+    const QAbstractItemModel &m = *grid.model();
+    if (m.rowCount() != table.rowCount() - 1)
+        return QStringLiteral("%1 rows shown of %2").arg(m.rowCount()).arg(table.rowCount() - 1);
+    for (int r = 1; r < table.rowCount(); ++r)
+        for (int c = 0; c < ResultsTable::ColCount; ++c)
+            if (m.index(r - 1, c).data().toString() != table.cellText(c, r))
+                return QStringLiteral("row %1, column %2").arg(r).arg(c);
+    return {};
+}
 
 } // namespace
 
@@ -229,6 +256,76 @@ private Q_SLOTS:
             field->setText(typed);
             Q_EMIT field->exited();
             QCOMPARE(field->text(), shown);
+        }
+    }
+
+    // Memory that runs out in the middle of a survey read is reported as the
+    // program reports it; the grid then shows what the table holds and the
+    // next read goes through. The table's memory is refused from its k-th
+    // request on, for every k that the step reaches. The reference is large
+    // enough that the deletion of the unpaired rows rebuilds the table's
+    // texts in more than one chunk.
+    void outOfMemoryLeavesAWorkingWindow()
+    {
+        QByteArray reference, survey;
+        for (int i = 0; i < 36000; ++i) {
+            const QByteArray name = "MARCO-" + QByteArray::number(i).rightJustified(9, '0');
+            const QByteArray x = QByteArray::number(350000 + i * 0.21, 'f', 4);
+            const QByteArray z = QByteArray::number(800 + (i % 97) * 0.013, 'f', 6);
+            const QByteArray description = "  PINO ACO " + QByteArray::number(i % 1000).rightJustified(4);
+            reference += coo(name, QByteArray::number(7400000 + i * 0.37, 'f', 5), x, z).leftJustified(53) + description
+                         + "\r\n";
+            if (i % 2)
+                survey +=
+                    coo(name, QByteArray::number(7400000 + i * 0.37 + (i % 3) * 0.004, 'f', 5), x, z).leftJustified(53)
+                    + description + "\r\n";
+        }
+        for (TAlignEdit *tolerance : {m_form->edit3(), m_form->edit4(), m_form->edit5()})
+            tolerance->setText(QStringLiteral("0.0050"));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        ResultsTable &table = m_form->table();
+        readReference(reference);
+        readSurvey(survey);
+        QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
+        const Rows graded = rowsOf(table);
+        QCOMPARE(graded.size(), 18000);
+
+        struct ProbeRemoved
+        {
+            ~ProbeRemoved()
+            {
+                g_refuseFrom = 0;
+                tablememory::setAllocationProbe(nullptr);
+            }
+        } probeRemoved;
+        tablememory::setAllocationProbe(refuseTableMemory);
+        for (int k = 1;; ++k) {
+            QVERIFY(k < 1000);
+            readReference(reference);
+            g_tableRequests = 0;
+            g_refuseFrom = k;
+            readSurvey(survey);
+            g_refuseFrom = 0;
+            if (g_tableRequests < k) {
+                QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
+                break;
+            }
+            // A refusal that only kept memory from going back is no error.
+            QVERIFY(m_errors->entries.size() <= 1);
+            if (!m_errors->entries.isEmpty()) {
+                QCOMPARE(m_errors->entries.first().className, QStringLiteral("EOutOfMemory"));
+                QCOMPARE(m_errors->entries.first().message, QStringLiteral("Out of memory"));
+            }
+            m_form->sg1()->refresh();
+            m_form->sg1()->viewport()->grab();
+            const QString shown = gridAgainstTable(*m_form->sg1(), table);
+            QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("request %1: %2").arg(k).arg(shown)));
+
+            m_errors->entries.clear();
+            readSurvey(survey);
+            QVERIFY2(m_errors->entries.isEmpty(), qPrintable(m_errors->messages().join('\n')));
+            QVERIFY(rowsOf(table) == graded);
         }
     }
 
