@@ -213,13 +213,23 @@ int main(int argc, char **argv)
     files.reference = QDir(dir).filePath(QStringLiteral("report-ref-%1.coo").arg(points));
     files.survey = QDir(dir).filePath(QStringLiteral("report-sur-%1.coo").arg(points));
     files.output = QDir(dir).filePath(QStringLiteral("report-out-%1").arg(points));
+    // The files are made in a process of their own: a mode's process is
+    // forked from this one and would start with the generator's heap.
     if (!QFileInfo::exists(files.reference) || !QFileInfo::exists(files.survey)) {
-        CoordinateFileGenerator gen;
-        gen.points = points;
-        if (!gen.write(files.reference.toStdString(), files.survey.toStdString())) {
-            std::perror("writing the coordinate files");
-            return 1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            CoordinateFileGenerator gen;
+            gen.points = points;
+            if (!gen.write(files.reference.toStdString(), files.survey.toStdString())) {
+                std::perror("writing the coordinate files");
+                _exit(1);
+            }
+            _exit(0);
         }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 1;
     }
     for (const QString &mode : modes.split(QLatin1Char(','))) {
         std::fflush(stdout);
