@@ -16,6 +16,7 @@
 #include "comparison/Grading.h"
 #include "comparison/PointPairing.h"
 #include "comparison/ResultsTable.h"
+#include "platform/FreedMemory.h"
 #include "reportengine/engine/OutputDevice.h"
 #include "reportengine/widgets/PreviewWindow.h"
 #include "reportengine/widgets/PrintSettings.h"
@@ -178,6 +179,8 @@ int runMode(const QString &mode, const Files &files, int argc, char **argv)
         } catch (const Exception &e) {
             std::printf("%-8s stopped: %s\n", qPrintable(mode), e.what());
         }
+        // As printing from the window does once its prepared report is gone.
+        FreedMemory::giveBack();
         took = seconds(t0);
         closedMb = rssMb();
     }
