@@ -1,5 +1,7 @@
 #include "reportengine/engine/EngineText.h"
 
+#include "platform/Exceptions.h"
+
 #include <atomic>
 #include <cerrno>
 
@@ -79,6 +81,18 @@ QString EngineText::cannotWriteFile(const QString &fileName, QFileDevice::FileEr
 {
     return withReason(pick("Não foi possível gravar o arquivo \"%1\"", "No se pudo grabar el archivo \"%1\""), fileName,
                       error, systemError);
+}
+
+void EngineText::raiseCannotCreate(const QString &fileName, const QFileDevice &file)
+{
+    const int systemError = errno;
+    throw EInOutError(cannotCreateFile(fileName, file.error(), systemError));
+}
+
+void EngineText::raiseCannotWrite(const QString &fileName, const QFileDevice &file)
+{
+    const int systemError = errno;
+    throw EInOutError(cannotWriteFile(fileName, file.error(), systemError));
 }
 
 } // namespace report

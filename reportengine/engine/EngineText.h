@@ -31,6 +31,12 @@ public:
     // Why a file operation failed, in words; empty for NoError without a
     // system error.
     static QString reason(QFileDevice::FileError error, int systemError = 0);
+
+    // Raise EInOutError with the messages above for a call on file that just
+    // failed, reading the system's reason from the errno it left: clear errno
+    // before that call and call these right after it.
+    [[noreturn]] static void raiseCannotCreate(const QString &fileName, const QFileDevice &file);
+    [[noreturn]] static void raiseCannotWrite(const QString &fileName, const QFileDevice &file);
 };
 
 } // namespace report

@@ -31,15 +31,11 @@ QString writeTemporary(const QString &name, const QImage &image)
     }
     QTemporaryFile file(name + QStringLiteral(".XXXXXX"));
     errno = 0;
-    if (!file.open()) {
-        const int systemError = errno;
-        throw EInOutError(EngineText::cannotCreateFile(name, file.error(), systemError));
-    }
+    if (!file.open())
+        EngineText::raiseCannotCreate(name, file);
     errno = 0;
-    if (file.write(png) != png.size() || !file.flush()) {
-        const int systemError = errno;
-        throw EInOutError(EngineText::cannotWriteFile(name, file.error(), systemError));
-    }
+    if (file.write(png) != png.size() || !file.flush())
+        EngineText::raiseCannotWrite(name, file);
     // Kept from here on: the caller renames or removes it.
     file.setAutoRemove(false);
     return file.fileName();

@@ -15,10 +15,8 @@ PdfObjectWriter::PdfObjectWriter(const QString &fileName) : m_file(fileName), m_
     // errno is read right after each failing call: it says why, where Qt's
     // error only says what failed.
     errno = 0;
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        const int systemError = errno;
-        throw EInOutError(EngineText::cannotCreateFile(fileName, m_file.error(), systemError));
-    }
+    if (!m_file.open(QIODevice::WriteOnly))
+        EngineText::raiseCannotCreate(fileName, m_file);
     m_buffer.reserve(BufferSize + 65536);
     // 1.6 for OpenType font files.
     m_buffer += "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n";
@@ -67,10 +65,8 @@ void PdfObjectWriter::finish(int catalog, int info)
                 + QByteArray::number(xref) + "\n%%EOF\n";
     flush();
     errno = 0;
-    if (!m_file.commit()) {
-        const int systemError = errno;
-        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error(), systemError));
-    }
+    if (!m_file.commit())
+        EngineText::raiseCannotWrite(m_fileName, m_file);
 }
 
 void PdfObjectWriter::begin(int id)
@@ -89,10 +85,8 @@ void PdfObjectWriter::flushIfFull()
 void PdfObjectWriter::flush()
 {
     errno = 0;
-    if (m_file.write(m_buffer) != m_buffer.size()) {
-        const int systemError = errno;
-        throw EInOutError(EngineText::cannotWriteFile(m_fileName, m_file.error(), systemError));
-    }
+    if (m_file.write(m_buffer) != m_buffer.size())
+        EngineText::raiseCannotWrite(m_fileName, m_file);
     m_written += m_buffer.size();
     m_buffer.clear();
 }

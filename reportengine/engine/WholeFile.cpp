@@ -14,15 +14,11 @@ void WholeFile::save(const QString &fileName, const QByteArray &data)
     // only says what failed.
     QSaveFile file(fileName);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int systemError = errno;
-        throw EInOutError(EngineText::cannotCreateFile(fileName, file.error(), systemError));
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        EngineText::raiseCannotCreate(fileName, file);
     errno = 0;
-    if (file.write(data) < 0 || !file.commit()) {
-        const int systemError = errno;
-        throw EInOutError(EngineText::cannotWriteFile(fileName, file.error(), systemError));
-    }
+    if (file.write(data) < 0 || !file.commit())
+        EngineText::raiseCannotWrite(fileName, file);
 }
 
 } // namespace report
