@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -197,8 +198,9 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
     // Written under a temporary name beside the file and renamed over it at
     // the end, so a failed or cancelled output leaves no partial file.
     QTemporaryFile temporary(fileName + QStringLiteral(".XXXXXX"));
+    errno = 0;
     if (!temporary.open())
-        throw EInOutError(EngineText::cannotCreateFile(fileName, temporary.error()));
+        EngineText::raiseCannotCreate(fileName, temporary);
     temporary.close();
     const QByteArray path = QFile::encodeName(temporary.fileName());
     // A large sheet is written a row at a time through a temporary file of

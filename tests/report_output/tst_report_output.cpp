@@ -1050,7 +1050,8 @@ void TestReportOutput::unwritableFileSaysTheSystemsReason_data()
         {"too many open files", "arquivos abertos demais", "demasiados archivos abiertos"},
     };
     for (OutputDevice d :
-         {OutputDevice::Png, OutputDevice::Pdf, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Archive})
+         {OutputDevice::Png, OutputDevice::Pdf, OutputDevice::Html, OutputDevice::Rtf, OutputDevice::Archive,
+          OutputDevice::Xlsx})
         for (const auto &r : reasons)
             QTest::newRow(
                 qPrintable(OutputDeviceInfo::extension(d) + QStringLiteral(", ") + QLatin1String(r.situation)))
