@@ -7,7 +7,7 @@ class QPagedPaintDevice;
 namespace report {
 
 struct PreparedPage;
-struct PreparedReport;
+class PreparedReport;
 
 // The one drawing code of the engine: preview, printer, PDF and picture files
 // all draw a prepared page through it, so they agree to the device pixel.

@@ -13,7 +13,7 @@ TARVELO_EXCEPTION(EOutputCancelled, Exception)
 
 namespace report {
 
-struct PreparedReport;
+class PreparedReport;
 
 // A file device: writes every page of a prepared report to a file. Each
 // format implements this one interface.
