@@ -153,8 +153,13 @@ void TextShaper::shapeFully(const QString &text, const Primary &p, ShapedText &o
     out.descent = line.descent() / EmPixels;
     const QList<uint> ucs4 = text.toUcs4();
     for (const QGlyphRun &glyphRun : line.glyphRuns()) {
-        ShapedText::Run run;
         const QRawFont raw = glyphRun.rawFont();
+        // Characters that no installed font has come as a run of Qt's own
+        // empty boxes, with no font file behind it: nothing to draw or embed,
+        // and Qt fails when such a font is asked its family.
+        if (raw.fontTable("head").isEmpty())
+            continue;
+        ShapedText::Run run;
         run.face = face(raw);
         const QList<quint32> glyphs = glyphRun.glyphIndexes();
         const QList<QPointF> positions = glyphRun.positions();

@@ -318,6 +318,7 @@ private Q_SLOTS:
     void fittingTextsAreNeverCut_data();
     void fittingTextsAreNeverCut();
     void shaperKeepsABoundedCache();
+    void textNoFontHasIsDrawnWithoutIt();
     void pdfColoursOutlastAClippedText();
     void pdfTextsSitWhereThePainterPutsThem_data();
     void pdfTextsSitWhereThePainterPutsThem();
@@ -788,6 +789,32 @@ void TestReportOutput::fittingTextsAreNeverCut()
 // report's data (an en dash takes Qt's full layout) and every font size of
 // every template it draws must not pile up, and what it drops shapes again
 // alike.
+void TestReportOutput::textNoFontHasIsDrawnWithoutIt()
+{
+    // A Syriac letter: no font installed here has it.
+    const QString text = QStringLiteral("Top\u071E Exemplo");
+    TextShaper shaper;
+    const ShapedText &shaped = shaper.shape(text, FontSpec{QStringLiteral("Arial"), 8});
+    QVERIFY(!shaped.runs.empty());
+    for (const ShapedText::Run &run : shaped.runs)
+        QVERIFY(run.face);
+
+    TempSuiteFolder folder;
+    ReportTemplate tpl = sample::spreadsheetTemplate();
+    sample::SampleData data(3, &tpl);
+    const PreparedReport lettered = sampleReport(3, tpl, data);
+    const std::shared_ptr<const PreparedPage> page = lettered.page(0);
+    PreparedPage withLetter = *page;
+    for (PreparedPrimitive &p : withLetter.primitives)
+        if (p.kind == PreparedPrimitive::Kind::Text)
+            p.text += QStringLiteral("\u071E");
+    const PreparedReport report(lettered.pageSetup, std::vector<PreparedPage>{withLetter});
+    const QString pdf = folder.file(QStringLiteral("r.pdf"));
+    PdfExporter().write(report, pdf);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QVERIFY(!PagePainter::render(report, 0, 48).isNull());
+}
+
 void TestReportOutput::shaperKeepsABoundedCache()
 {
     TextShaper shaper;
