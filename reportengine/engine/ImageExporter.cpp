@@ -4,6 +4,7 @@
 #include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/PagePainter.h"
 #include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/WholeFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -75,15 +76,8 @@ void ImageExporter::write(const PreparedReport &report, const QString &fileName)
         temporaries << writeTemporary(names[i], PagePainter::render(report, i, m_dpi));
         pageDone(progress(), i + 1, count);
     }
-    for (; renamed < temporaries.size(); ++renamed) {
-        const QString &name = names[renamed];
-        if (QFileInfo::exists(name) && !QFile::remove(name))
-            throw EInOutError(EngineText::cannotWriteFile(name));
-        QFile::setPermissions(temporaries[renamed], QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        if (!QFile::rename(temporaries[renamed], name))
-            throw EInOutError(EngineText::cannotWriteFile(name));
-    }
+    for (; renamed < temporaries.size(); ++renamed)
+        WholeFile::putInPlace(temporaries[renamed], names[renamed]);
 }
 
 } // namespace report

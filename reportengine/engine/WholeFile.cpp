@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "reportengine/engine/EngineText.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 
@@ -19,6 +20,16 @@ void WholeFile::save(const QString &fileName, const QByteArray &data)
     errno = 0;
     if (file.write(data) < 0 || !file.commit())
         EngineText::raiseCannotWrite(fileName, file);
+}
+
+void WholeFile::putInPlace(const QString &temporary, const QString &fileName)
+{
+    if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
+        throw EInOutError(EngineText::cannotWriteFile(fileName));
+    QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ReadOther);
+    if (!QFile::rename(temporary, fileName))
+        throw EInOutError(EngineText::cannotWriteFile(fileName));
 }
 
 } // namespace report

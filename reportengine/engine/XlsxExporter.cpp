@@ -4,6 +4,7 @@
 #include "reportengine/engine/DisplayFormat.h"
 #include "reportengine/engine/EngineText.h"
 #include "reportengine/engine/PreparedReport.h"
+#include "reportengine/engine/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -275,15 +276,8 @@ void XlsxExporter::write(const PreparedReport &report, const QString &fileName)
     const lxw_error error = workbook_close(wb);
     if (error != LXW_NO_ERROR)
         throw EInOutError(EngineText::cannotWriteFile(fileName, QFileDevice::WriteError));
-    if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
-        throw EInOutError(EngineText::cannotWriteFile(fileName));
-    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                             | QFileDevice::ReadOther);
+    WholeFile::putInPlace(temporary.fileName(), fileName);
     temporary.setAutoRemove(false);
-    if (!temporary.rename(fileName)) {
-        temporary.remove();
-        throw EInOutError(EngineText::cannotWriteFile(fileName));
-    }
 }
 
 } // namespace report
