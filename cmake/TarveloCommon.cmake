@@ -56,8 +56,11 @@ function(tarvelo_add_test name)
   target_link_libraries(tst_${name} PRIVATE tarvelo_common Qt6::Test ${ARG_LIBS})
   target_include_directories(tst_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/common)
   add_test(NAME ${name} COMMAND tst_${name})
+  # One time limit for a test: Qt Test's own watchdog would otherwise stop a
+  # long test function (an allocation sweep under the sanitizers on a busy
+  # machine) at 5 minutes, well before CTest's limit.
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVELO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVELO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QTEST_FUNCTION_TIMEOUT=600000"
     TIMEOUT 600)
 endfunction()
 
